@@ -1,0 +1,80 @@
+#include "archive/reader.h"
+
+#include <cstring>
+
+#include "archive/format.h"
+#include "archive/name_rule.h"
+
+namespace ads {
+namespace {
+
+constexpr unsigned kCopyChunk = 1024;
+
+[[noreturn]] void Refuse(CFile& archive, int cause) {
+  throw CFileException(cause, -1, archive.GetFilePath());
+}
+
+void ReadField(CFile& archive, long pos, void* buffer, unsigned size) {
+  archive.Seek(pos, CFile::begin);
+  if (archive.Read(buffer, size) != size) Refuse(archive, CFileException::endOfFile);
+}
+
+}  // namespace
+
+CString ReadStringField(CFile& archive, long pos) {
+  char field[kStringFieldSize];
+  ReadField(archive, pos, field, sizeof field);
+  const void* nul = std::memchr(field, '\0', sizeof field);
+  if (!nul) Refuse(archive, CFileException::invalidFile);
+  return CString(field, static_cast<int>(static_cast<const char*>(nul) - field));
+}
+
+std::int32_t ReadIntField(CFile& archive, long pos) {
+  unsigned char field[kIntFieldSize];
+  ReadField(archive, pos, field, sizeof field);
+  return DecodeInt(field);
+}
+
+std::int32_t ReadEntryCount(const char* archivePath, int countPos) {
+  CFile archive(archivePath, CFile::modeRead);
+  std::int32_t count = ReadIntField(archive, countPos);
+  if (count > kMaxEntries) Refuse(archive, CFileException::invalidFile);
+  archive.Close();
+  return count;
+}
+
+void CopyEntryBytes(CFile& archive, CFile& output, std::int32_t length) {
+  if (length < 0) Refuse(archive, CFileException::invalidFile);
+  char buffer[kCopyChunk];  // not cleared: only the bytes each read returned are used
+  // 64-bit so that a span ending near 2 GiB cannot overflow the running total.
+  std::int64_t total = 0;
+  for (;;) {
+    std::int64_t n = archive.Read(buffer, kCopyChunk);
+    if (n == 0 && total < length) Refuse(archive, CFileException::endOfFile);
+    total += n;
+    if (total > length) {
+      output.Write(buffer, static_cast<unsigned>(length - (total - n)));
+      return;
+    }
+    output.Write(buffer, static_cast<unsigned>(n));
+    if (total == length) return;
+  }
+}
+
+void ExtractEntry(const char* archivePath, int index, int nameTablePos, int offsetTablePos,
+                  const OutputPathFor& outputPathFor) {
+  CFile archive(archivePath, CFile::modeRead);
+  CString name = ReadStringField(archive, nameTablePos + kStringFieldSize * static_cast<long>(index));
+  CString outputPath = outputPathFor(name);
+  if (!IsPlainFileName(name)) throw CFileException(CFileException::badPath, -1, outputPath);
+  CFile output(outputPath, CFile::modeCreate | CFile::modeWrite);
+  std::int32_t start = ReadIntField(archive, offsetTablePos + 4L * index);
+  std::int32_t end = ReadIntField(archive, offsetTablePos + 4L * index + 4);
+  if (start < 0 || end < start || end > archive.GetLength()) Refuse(archive, CFileException::invalidFile);
+  archive.Seek(start, CFile::begin);
+  CopyEntryBytes(archive, output, end - start);
+  archive.Close();
+  output.Close();
+}
+
+}  // namespace ads

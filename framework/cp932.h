@@ -1,0 +1,23 @@
+// Code page 932 (Shift-JIS) character structure: the one place that knows
+// which bytes start a double-byte character. Path splits, the entry-name rule
+// and the POSIX path mapping all scan through here, so a trail byte 0x5C
+// (as in "ソ" 0x83 0x5C or "表" 0x95 0x5C) is never taken for "\".
+#pragma once
+
+#include <cstddef>
+
+namespace cp932 {
+
+inline bool IsLeadByte(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+// Length in bytes of the character starting at s (1 or 2; a lead byte
+// followed by the terminator counts as 1 so that a scan never runs past it).
+inline std::size_t CharLength(const char* s) {
+  return IsLeadByte(static_cast<unsigned char>(s[0])) && s[1] != '\0' ? 2 : 1;
+}
+
+inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace cp932

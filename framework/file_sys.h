@@ -1,0 +1,29 @@
+// The operating system's side of CFile: one implementation per platform
+// (win32/file_sys.cpp, posix/file_sys.cpp), chosen by the build. Each call
+// returns false with the OS error in *err on failure.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/cstring.h"
+
+namespace fsys {
+
+using Handle = std::intptr_t;
+constexpr Handle kInvalidHandle = -1;
+
+enum class Access { Read, CreateWrite };
+
+bool Open(const char* path, Access access, Handle* h, long* err);
+bool Read(Handle h, void* buffer, unsigned count, unsigned* got, long* err);
+bool Write(Handle h, const void* buffer, unsigned count, unsigned* written, long* err);
+bool Seek(Handle h, std::int64_t offset, unsigned from, std::int64_t* pos, long* err);
+bool Size(Handle h, std::int64_t* size, long* err);
+bool Close(Handle h, long* err);
+
+// The cause (CFileException value) of an OS error of this side.
+int CauseOf(long err);
+// The full path that a file opened under `path` is reported by.
+CString FullPath(const char* path);
+
+}  // namespace fsys

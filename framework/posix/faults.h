@@ -1,0 +1,28 @@
+// Fault injection for the POSIX file side, used by tests: the n-th file
+// operation (of one kind, or of any kind) fails with a chosen errno, or, for
+// reads and writes, transfers fewer bytes than asked.
+#pragma once
+
+namespace faults {
+
+enum class Op { Open, Seek, Read, Write, Close, Any };
+
+// Fails the `nth` (1-based, counted from now) operation of kind `op` with
+// `err`; err 0 makes a read or write transfer `shortCount` bytes instead.
+void Inject(Op op, int nth, int err, unsigned shortCount = 0);
+void Clear();
+// Operations of kind `op` since the last Clear().
+int Count(Op op);
+// Whether the injected fault has fired.
+bool Fired();
+
+// Called by the file side before each operation: true when this one fails.
+struct Hit {
+  bool fail = false;
+  int err = 0;
+  bool shortTransfer = false;
+  unsigned shortCount = 0;
+};
+Hit Check(Op op);
+
+}  // namespace faults

@@ -1,0 +1,174 @@
+#include "framework/file_sys.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "framework/exception.h"
+#include "framework/posix/faults.h"
+#include "framework/posix/path_map.h"
+
+namespace fsys {
+namespace {
+
+bool Failed(long* err, int e) {
+  *err = e;
+  return false;
+}
+
+// Windows tells "path not found" (a folder on the way is missing) from "file
+// not found"; POSIX says ENOENT for both. Ask the parent to tell them apart.
+int RefineNotFound(const std::string& path) {
+  std::string::size_type slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return ENOENT;
+  struct stat st;
+  std::string parent = path.substr(0, slash);
+  if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ENOTDIR;
+  return ENOENT;
+}
+
+}  // namespace
+
+bool Open(const char* path, Access access, Handle* h, long* err) {
+  faults::Hit hit = faults::Check(faults::Op::Open);
+  if (hit.fail && !hit.shortTransfer) return Failed(err, hit.err);
+  std::string native;
+  if (!pathmap::ToPosix(path, &native)) return Failed(err, ENOENT);
+  // Truncate only once the lock is held: a file that another handle holds
+  // must keep its contents, as it does under Windows' sharing rules.
+  int flags = access == Access::Read ? O_RDONLY : (O_WRONLY | O_CREAT);
+  int fd = ::open(native.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    int e = errno;
+    return Failed(err, e == ENOENT ? RefineNotFound(native) : e);
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return Failed(err, EISDIR);
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int e = errno;
+    ::close(fd);
+    return Failed(err, e);
+  }
+  if (access == Access::CreateWrite && ::ftruncate(fd, 0) != 0) {
+    int e = errno;
+    ::close(fd);
+    return Failed(err, e);
+  }
+  *h = fd;
+  return true;
+}
+
+bool Read(Handle h, void* buffer, unsigned count, unsigned* got, long* err) {
+  faults::Hit hit = faults::Check(faults::Op::Read);
+  if (hit.fail && !hit.shortTransfer) return Failed(err, hit.err);
+  if (hit.shortTransfer && hit.shortCount < count) count = hit.shortCount;
+  unsigned total = 0;
+  while (total < count) {
+    ssize_t n = ::read(static_cast<int>(h), static_cast<char*>(buffer) + total, count - total);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Failed(err, errno);
+    }
+    if (n == 0) break;
+    total += static_cast<unsigned>(n);
+  }
+  *got = total;
+  return true;
+}
+
+bool Write(Handle h, const void* buffer, unsigned count, unsigned* written, long* err) {
+  faults::Hit hit = faults::Check(faults::Op::Write);
+  if (hit.fail && !hit.shortTransfer) return Failed(err, hit.err);
+  if (hit.shortTransfer && hit.shortCount < count) count = hit.shortCount;
+  unsigned total = 0;
+  while (total < count) {
+    ssize_t n = ::write(static_cast<int>(h), static_cast<const char*>(buffer) + total, count - total);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (total > 0) break;  // report the short write; the next one gives the error
+      return Failed(err, errno);
+    }
+    total += static_cast<unsigned>(n);
+  }
+  *written = total;
+  return true;
+}
+
+bool Seek(Handle h, std::int64_t offset, unsigned from, std::int64_t* pos, long* err) {
+  faults::Hit hit = faults::Check(faults::Op::Seek);
+  if (hit.fail) return Failed(err, hit.err ? hit.err : EINVAL);
+  static const int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+  if (from > 2) return Failed(err, EINVAL);
+  off_t r = ::lseek(static_cast<int>(h), static_cast<off_t>(offset), kWhence[from]);
+  if (r < 0) return Failed(err, errno);
+  *pos = r;
+  return true;
+}
+
+bool Size(Handle h, std::int64_t* size, long* err) {
+  struct stat st;
+  if (::fstat(static_cast<int>(h), &st) != 0) return Failed(err, errno);
+  *size = st.st_size;
+  return true;
+}
+
+bool Close(Handle h, long* err) {
+  faults::Hit hit = faults::Check(faults::Op::Close);
+  int r = ::close(static_cast<int>(h));  // the descriptor is released either way
+  if (hit.fail) return Failed(err, hit.err ? hit.err : EIO);
+  if (r != 0) return Failed(err, errno);
+  return true;
+}
+
+namespace {
+struct ErrnoCause {
+  int err;
+  int cause;
+};
+const ErrnoCause kErrnoTable[] = {
+    {0, CFileException::none},
+    {ENOENT, CFileException::fileNotFound},
+    {ENOTDIR, CFileException::badPath},
+    {ENAMETOOLONG, CFileException::badPath},
+    {ELOOP, CFileException::badPath},
+    {EILSEQ, CFileException::badPath},
+    {EACCES, CFileException::accessDenied},
+    {EPERM, CFileException::accessDenied},
+    {EISDIR, CFileException::accessDenied},
+    {EROFS, CFileException::accessDenied},
+    {EEXIST, CFileException::accessDenied},
+    {EMFILE, CFileException::tooManyOpenFiles},
+    {ENFILE, CFileException::tooManyOpenFiles},
+    {EBADF, CFileException::invalidFile},
+    {ENOTEMPTY, CFileException::removeCurrentDir},
+    {EBUSY, CFileException::removeCurrentDir},
+    {EINVAL, CFileException::badSeek},
+    {ESPIPE, CFileException::badSeek},
+    {EOVERFLOW, CFileException::badSeek},
+    {EIO, CFileException::hardIO},
+    {ENXIO, CFileException::hardIO},
+    {EWOULDBLOCK, CFileException::sharingViolation},
+    {ENOLCK, CFileException::lockViolation},
+    {EDEADLK, CFileException::lockViolation},
+    {ENOSPC, CFileException::diskFull},
+    {EDQUOT, CFileException::diskFull},
+    {EFBIG, CFileException::diskFull},
+};
+}  // namespace
+
+int CauseOf(long err) {
+  for (const ErrnoCause& row : kErrnoTable)
+    if (row.err == err) return row.cause;
+  return CFileException::genericException;
+}
+
+CString FullPath(const char* path) { return CString(path); }
+
+}  // namespace fsys

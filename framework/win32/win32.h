@@ -1,0 +1,39 @@
+// The one place that includes <windows.h>, with the settings every Win32
+// source of the kit shares.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+// Closes a handle when it goes out of scope; Traits know the invalid value.
+template <typename Traits>
+class ScopedHandle {
+ public:
+  using Type = typename Traits::Type;
+  explicit ScopedHandle(Type h = Traits::Invalid()) : h_(h) {}
+  ~ScopedHandle() { reset(); }
+  ScopedHandle(const ScopedHandle&) = delete;
+  ScopedHandle& operator=(const ScopedHandle&) = delete;
+  Type get() const { return h_; }
+  bool valid() const { return h_ != Traits::Invalid(); }
+  Type release() { Type h = h_; h_ = Traits::Invalid(); return h; }
+  void reset(Type h = Traits::Invalid()) {
+    if (valid()) Traits::Close(h_);
+    h_ = h;
+  }
+
+ private:
+  Type h_;
+};
+
+struct FileHandleTraits {
+  using Type = HANDLE;
+  static Type Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Close(Type h) { ::CloseHandle(h); }
+};
+using ScopedFileHandle = ScopedHandle<FileHandleTraits>;

@@ -1,0 +1,44 @@
+#include "installer/install_state.h"
+
+#include <cstring>
+
+#include "archive/reader.h"
+#include "framework/file.h"
+
+namespace {
+
+// A path that would not fit a MAX_PATH buffer is refused whole, never cut.
+void CheckFitsMaxPath(const CString& path) {
+  if (path.GetLength() > kMaxPath - 1) throw CFileException(CFileException::badPath, -1, path);
+}
+
+}  // namespace
+
+void InstallState::ReadHeaderNames() {
+  CFile archive(m_szProgramArchivePath, CFile::modeRead);
+  m_strDisplayName = ads::ReadStringField(archive, m_nDisplayNamePos);
+  m_strFolderName = ads::ReadStringField(archive, m_nFolderNamePos);
+  m_strLaunchFile = ads::ReadStringField(archive, m_nLaunchFilePos);
+  archive.Close();
+}
+
+void InstallState::ExtractProgramEntry(int nIndex) {
+  ads::ExtractEntry(m_szProgramArchivePath, nIndex, m_nNameTablePos, m_nOffsetTablePos,
+                    [this](const CString& name) {
+                      // Rebuilt from the install root for every entry: the doubled "\"
+                      // after a drive's top folder is kept as it is.
+                      CString path = CString(m_szInstallRoot) + "\\" + m_strFolderName + "\\" + name;
+                      CheckFitsMaxPath(path);
+                      std::memcpy(m_szTargetPath, path.c_str(), static_cast<std::size_t>(path.GetLength()) + 1);
+                      return CString(m_szTargetPath);
+                    });
+}
+
+void InstallState::ExtractDataEntry(int nIndex) {
+  ads::ExtractEntry(m_szDataArchivePath, nIndex, m_nNameTablePos, m_nOffsetTablePos,
+                    [this](const CString& name) {
+                      CString path = m_strDataTempPrefix + name;
+                      CheckFitsMaxPath(path);
+                      return path;
+                    });
+}

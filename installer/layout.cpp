@@ -1,0 +1,79 @@
+#include "installer/layout.h"
+
+#include <cstring>
+
+#include "archive/format.h"
+#include "framework/cp932.h"
+#include "framework/exception.h"
+
+namespace {
+
+struct DataSuffixes {
+  const char* root;
+  const char* tempDir;
+  const char* tempPrefix;
+};
+// By Windows major version: below 6, then 6 and above.
+const DataSuffixes kDataSuffixes[] = {
+    {"\\Application Data\\Orvenna D", "\\Application Data\\Orvenna D\\kvtemp976",
+     "\\Application Data\\Orvenna D\\kvtemp976\\"},
+    {"\\Orvenna D", "\\Orvenna D\\kvtemp976", "\\Orvenna D\\kvtemp976\\"},
+};
+
+const char kDefaultInstallRoot[] = "C:\\Program Files";
+
+}  // namespace
+
+void SplitPath(const char* path, std::string* drive, std::string* directory) {
+  drive->clear();
+  directory->clear();
+  const char* p = path;
+  if (p[0] && p[1] == ':') {
+    drive->assign(p, 2);
+    p += 2;
+  }
+  const char* dirEnd = p;  // one past the last separator
+  for (const char* q = p; *q;) {
+    std::size_t n = cp932::CharLength(q);
+    if (n == 1 && cp932::IsSeparator(*q)) dirEnd = q + 1;
+    q += n;
+  }
+  directory->assign(p, static_cast<std::size_t>(dirEnd - p));
+}
+
+void ComputeInstallLayout(InstallLayout& l, const char* exePath, unsigned majorVersion, const char* profile) {
+  std::string drive, directory;
+  SplitPath(exePath ? exePath : "", &drive, &directory);
+  const std::string exeDir = drive + directory;
+  const bool exeDirFits = exeDir.size() <= static_cast<std::size_t>(kExeDirMax);
+
+  std::memset(l.m_szExeDir, 0, sizeof l.m_szExeDir);
+  std::memset(l.m_szProgramArchivePath, 0, sizeof l.m_szProgramArchivePath);
+  std::memset(l.m_szDataArchivePath, 0, sizeof l.m_szDataArchivePath);
+  if (exeDirFits) {
+    std::memcpy(l.m_szExeDir, exeDir.c_str(), exeDir.size() + 1);
+    std::memcpy(l.m_szProgramArchivePath, l.m_szExeDir, sizeof l.m_szExeDir);
+    std::memcpy(l.m_szDataArchivePath, l.m_szExeDir, sizeof l.m_szExeDir);
+    std::strcat(l.m_szProgramArchivePath, "dataa.ads");
+    std::strcat(l.m_szDataArchivePath, "datab.ads");
+  }
+
+  std::memset(l.m_szInstallRoot, 0, sizeof l.m_szInstallRoot);
+  std::memcpy(l.m_szInstallRoot, kDefaultInstallRoot, sizeof kDefaultInstallRoot);
+  l.m_strInstallRoot = l.m_szInstallRoot;
+
+  const CString p = profile && std::strlen(profile) <= static_cast<std::size_t>(kProfileMax) ? profile : "";
+  const DataSuffixes& s = kDataSuffixes[majorVersion < 6u ? 0 : 1];
+  l.m_strDataRoot = p + s.root;
+  l.m_strDataTempDir = p + s.tempDir;
+  l.m_strDataTempPrefix = p + s.tempPrefix;
+
+  l.m_nDisplayNamePos = ads::kDisplayNamePos;
+  l.m_nFolderNamePos = ads::kFolderNamePos;
+  l.m_nLaunchFilePos = ads::kLaunchFilePos;
+  l.m_nCountPos = ads::kCountPos;
+  l.m_nNameTablePos = ads::kNameTablePos;
+  l.m_nOffsetTablePos = ads::kOffsetTablePos;
+
+  if (!exeDirFits) throw CFileException(CFileException::badPath, -1, exeDir.c_str());
+}

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The whole test suite: installs what is missing, builds every preset, runs
+# the host tests (plain and with sanitizers) and the Windows tests under a
+# Wine prefix and X display of this run's own.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+
+jobs=$(nproc 2>/dev/null || echo 2)
+configure_build() {
+  cmake --preset "$1" >"build/$1.configure.log" 2>&1 || { cat "build/$1.configure.log"; return 1; }
+  cmake --build --preset "$1" -j "$jobs"
+}
+mkdir -p build
+for preset in host host-asan win32 win32-tests; do
+  echo "== build $preset"
+  configure_build "$preset"
+done
+
+echo "== test host"
+ctest --preset host
+echo "== test host-asan"
+ctest --preset host-asan
+
+# shellcheck source=scripts/wine-env.sh
+source scripts/wine-env.sh
+trap wine_env_stop EXIT
+echo "== start Wine (fresh prefix, Xvfb)"
+wine_env_start "$PWD/build/wine"
+
+echo "== test win32-tests"
+ctest --preset win32-tests
+echo "== test win32"
+# The last run ends the output with its summary line.
+ctest --preset win32

@@ -1,0 +1,122 @@
+// CFile on the Win32 side, under Wine: each OS error reaches the right cause
+// and the message names the path as it was passed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "framework/file.h"
+#include "framework/win32/win32.h"
+
+namespace {
+
+class WinFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmp[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, tmp);
+    dir_ = std::string(tmp) + "orvfile" + std::to_string(::GetCurrentProcessId()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    ::CreateDirectoryA(dir_.c_str(), nullptr);
+  }
+  void TearDown() override {
+    for (const std::string& f : made_) ::DeleteFileA(f.c_str());
+    ::RemoveDirectoryA((dir_ + "\\sub").c_str());
+    ::RemoveDirectoryA(dir_.c_str());
+  }
+  std::string Path(const char* name) {
+    std::string p = dir_ + "\\" + name;
+    made_.push_back(p);
+    return p;
+  }
+  std::string dir_;
+  std::vector<std::string> made_;
+};
+
+struct OpenCase {
+  const char* what;
+  long osError;
+  int cause;
+};
+
+CFileException OpenFailure(const std::string& path, unsigned flags) {
+  try {
+    CFile f(path.c_str(), flags);
+  } catch (const CFileException& e) {
+    return e;
+  }
+  ADD_FAILURE() << "open of " << path << " succeeded";
+  return CFileException();
+}
+
+TEST_F(WinFileTest, OpenErrorsMapToTheirCausesAndNameThePath) {
+  ::CreateDirectoryA((dir_ + "\\sub").c_str(), nullptr);
+  std::string held = Path("held.bin");
+  CFile holder(held.c_str(), CFile::modeCreate | CFile::modeWrite);
+
+  struct {
+    std::string path;
+    unsigned flags;
+    long osError;
+    int cause;
+  } cases[] = {
+      {Path("missing.bin"), CFile::modeRead, 2, CFileException::fileNotFound},
+      {dir_ + "\\nofolder\\x.bin", CFile::modeCreate | CFile::modeWrite, 3, CFileException::badPath},
+      {dir_ + "\\sub", CFile::modeCreate | CFile::modeWrite, 5, CFileException::accessDenied},
+      {held, CFile::modeRead, 32, CFileException::sharingViolation},
+      {held, CFile::modeCreate | CFile::modeWrite, 32, CFileException::sharingViolation},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    CFileException e = OpenFailure(c.path, c.flags);
+    EXPECT_EQ(e.m_lOsError, c.osError);
+    EXPECT_EQ(e.m_cause, c.cause);
+    EXPECT_STREQ(e.m_strFileName, c.path.c_str());
+  }
+}
+
+TEST_F(WinFileTest, MessageNamesTheFileOrTheUntitledFile) {
+  std::string missing = Path("missing.bin");
+  CFileException e = OpenFailure(missing, CFile::modeRead);
+  char text[512];
+  ASSERT_TRUE(e.GetErrorMessage(text, sizeof text));
+  EXPECT_EQ(std::string(text), missing + " が見つかりませんでした。");
+
+  CFileException unnamed(CFileException::badSeek, 131);
+  ASSERT_TRUE(unnamed.GetErrorMessage(text, sizeof text));
+  EXPECT_STREQ(text, "無題のﾌｧｲﾙ のｼｰｸに失敗しました。");
+}
+
+TEST_F(WinFileTest, WriteSeekReadRoundTripAndShortReadAtEnd) {
+  std::string path = Path("data.bin");
+  {
+    CFile out(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+    out.Write("0123456789", 10);
+    out.Close();
+  }
+  CFile in(path.c_str(), CFile::modeRead);
+  EXPECT_EQ(in.GetLength(), 10);
+  EXPECT_EQ(in.Seek(6, CFile::begin), 6);
+  char buf[16] = {};
+  EXPECT_EQ(in.Read(buf, sizeof buf), 4u);
+  EXPECT_STREQ(buf, "6789");
+  EXPECT_EQ(in.Read(buf, sizeof buf), 0u);
+
+  // Creating an existing file empties it.
+  in.Close();
+  CFile again(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+  EXPECT_EQ(again.GetLength(), 0);
+}
+
+TEST_F(WinFileTest, NegativeSeekIsABadSeekWithoutAName) {
+  std::string path = Path("seek.bin");
+  CFile out(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+  try {
+    out.Seek(-5, CFile::begin);
+    FAIL() << "negative seek succeeded";
+  } catch (const CFileException& e) {
+    EXPECT_EQ(e.m_cause, CFileException::badSeek);
+    EXPECT_TRUE(e.m_strFileName.IsEmpty());
+  }
+}
+
+}  // namespace

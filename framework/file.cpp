@@ -1,19 +1,32 @@
 #include "framework/file.h"
 
+#include <cstring>
+#include <new>
+
 #include "framework/file_sys.h"
 
 namespace {
+
+// The first read ahead after an open or a seek is small: the reader seeks to
+// fields of a few bytes and reads them, where a full buffer would be waste.
+constexpr unsigned kFirstFill = 4096;
 
 [[noreturn]] void Fail(long err, const char* fileName) {
   throw CFileException(fsys::CauseOf(err), err, fileName);
 }
 
+[[noreturn]] void FailWrite(long err, bool shortWrite, const char* fileName) {
+  if (shortWrite) throw CFileException(CFileException::diskFull, -1, fileName);
+  Fail(err, fileName);
+}
+
 }  // namespace
 
-CFile::CFile(const char* fileName, unsigned openFlags) : m_hFile(fsys::kInvalidHandle) {
-  fsys::Access access = (openFlags & (modeWrite | modeCreate)) == (modeWrite | modeCreate)
-                            ? fsys::Access::CreateWrite
-                            : fsys::Access::Read;
+CFile::CFile(const char* fileName, unsigned openFlags)
+    : m_hFile(fsys::kInvalidHandle),
+      m_bWriting((openFlags & (modeWrite | modeCreate)) == (modeWrite | modeCreate)),
+      m_nFill(kFirstFill) {
+  fsys::Access access = m_bWriting ? fsys::Access::CreateWrite : fsys::Access::Read;
   long err = 0;
   if (!fsys::Open(fileName, access, &m_hFile, &err)) {
     m_hFile = fsys::kInvalidHandle;
@@ -23,36 +36,98 @@ CFile::CFile(const char* fileName, unsigned openFlags) : m_hFile(fsys::kInvalidH
 }
 
 CFile::~CFile() {
-  if (m_hFile != fsys::kInvalidHandle) {
-    long err = 0;
-    fsys::Close(m_hFile, &err);
-  }
+  if (m_hFile == fsys::kInvalidHandle) return;
+  long err = 0;
+  bool shortWrite = false;
+  FlushPending(&err, &shortWrite);  // nobody to tell of a failure here
+  fsys::Close(m_hFile, &err);
+}
+
+bool CFile::EnsureBuffer() noexcept {
+  if (!m_buffer) m_buffer.reset(new (std::nothrow) char[kBufferSize]);
+  return m_buffer != nullptr;  // without one, every request goes to the system
+}
+
+bool CFile::FlushPending(long* err, bool* shortWrite) noexcept {
+  if (!m_bWriting || m_nBufLen == 0) return true;
+  unsigned count = m_nBufLen;
+  m_nBufLen = 0;  // what failed to go out is not tried again
+  unsigned written = 0;
+  if (!fsys::Write(m_hFile, m_buffer.get(), count, &written, err)) return false;
+  *shortWrite = written != count;
+  return !*shortWrite;
+}
+
+void CFile::Flush() {
+  long err = 0;
+  bool shortWrite = false;
+  if (!FlushPending(&err, &shortWrite)) FailWrite(err, shortWrite, m_strFileName);
 }
 
 long CFile::Seek(long offset, unsigned from) {
+  std::int64_t systemOffset = offset;
+  if (m_bWriting) {
+    Flush();
+  } else if (from == current) {
+    // The handle stands past what was read ahead and not yet handed out.
+    systemOffset -= m_nBufLen - m_nBufPos;
+  }
   std::int64_t pos = 0;
   long err = 0;
-  if (!fsys::Seek(m_hFile, offset, from, &pos, &err)) Fail(err, nullptr);
+  // A failed seek leaves the handle where it was, and the read-ahead valid.
+  if (!fsys::Seek(m_hFile, systemOffset, from, &pos, &err)) Fail(err, nullptr);
+  if (!m_bWriting) {
+    m_nBufPos = m_nBufLen = 0;
+    m_nFill = kFirstFill;
+  }
   return static_cast<long>(pos);
 }
 
 unsigned CFile::Read(void* buffer, unsigned count) {
   if (count == 0) return 0;
-  unsigned got = 0;
+  if (m_bWriting) Flush();  // then the system refuses the read as before
+  char* out = static_cast<char*>(buffer);
+  unsigned done = 0;
+  if (m_nBufPos < m_nBufLen) {
+    done = m_nBufLen - m_nBufPos < count ? m_nBufLen - m_nBufPos : count;
+    std::memcpy(out, m_buffer.get() + m_nBufPos, done);
+    m_nBufPos += done;
+    if (done == count) return done;
+  }
+  // The read-ahead is used up; the rest comes from the system.
+  unsigned rest = count - done;
   long err = 0;
-  if (!fsys::Read(m_hFile, buffer, count, &got, &err)) Fail(err, nullptr);
-  return got;
+  unsigned got = 0;
+  if (m_bWriting || rest >= m_nFill || !EnsureBuffer()) {
+    if (!fsys::Read(m_hFile, out + done, rest, &got, &err)) Fail(err, nullptr);
+    m_nFill = kBufferSize;
+    return done + got;
+  }
+  if (!fsys::Read(m_hFile, m_buffer.get(), m_nFill, &got, &err)) Fail(err, nullptr);
+  m_nFill = kBufferSize;
+  m_nBufLen = got;
+  m_nBufPos = got < rest ? got : rest;
+  std::memcpy(out + done, m_buffer.get(), m_nBufPos);
+  return done + m_nBufPos;
 }
 
 void CFile::Write(const void* buffer, unsigned count) {
   if (count == 0) return;
+  if (m_bWriting && m_nBufLen + count > kBufferSize) Flush();
+  if (m_bWriting && count < kBufferSize && EnsureBuffer()) {
+    std::memcpy(m_buffer.get() + m_nBufLen, buffer, count);
+    m_nBufLen += count;
+    return;
+  }
+  // Large, or on a file opened for reading (which the system refuses).
   unsigned written = 0;
   long err = 0;
   if (!fsys::Write(m_hFile, buffer, count, &written, &err)) Fail(err, m_strFileName);
-  if (written != count) throw CFileException(CFileException::diskFull, -1, m_strFileName);
+  if (written != count) FailWrite(0, true, m_strFileName);
 }
 
 std::int64_t CFile::GetLength() {
+  if (m_bWriting) Flush();
   std::int64_t size = 0;
   long err = 0;
   if (!fsys::Size(m_hFile, &size, &err)) Fail(err, nullptr);
@@ -61,8 +136,17 @@ std::int64_t CFile::GetLength() {
 
 void CFile::Close() {
   if (m_hFile == fsys::kInvalidHandle) return;
+  long writeErr = 0;
+  bool shortWrite = false;
+  bool flushed = FlushPending(&writeErr, &shortWrite);
   fsys::Handle h = m_hFile;
   m_hFile = fsys::kInvalidHandle;
+  // Closed, it buffers nothing: every request reaches the system, which refuses it.
+  m_bWriting = false;
+  m_buffer.reset();
+  m_nBufPos = m_nBufLen = 0;
   long err = 0;
-  if (!fsys::Close(h, &err)) Fail(err, nullptr);
+  bool closed = fsys::Close(h, &err);  // the handle is released either way
+  if (!flushed) FailWrite(writeErr, shortWrite, m_strFileName);
+  if (!closed) Fail(err, nullptr);
 }

@@ -1,8 +1,18 @@
 // Files as the class library opens them: exclusive (no sharing), read-only
 // or created/emptied write-only, every failure thrown as CFileException.
+//
+// A file opened for reading reads ahead into a buffer and one opened for
+// writing collects small writes in one, so that many small requests cost few
+// system calls. Results are those of unbuffered requests: a seek drops what
+// was read ahead and first writes out what is pending; a write that fails
+// when the pending bytes go out (at a later Write, a Seek, GetLength or
+// Close) throws as the failing write would have, naming the file. The
+// destructor writes out what is pending too, but cannot report a failure:
+// call Close to learn of it.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "framework/cstring.h"
 #include "framework/exception.h"
@@ -29,11 +39,26 @@ class CFile {
   void Write(const void* buffer, unsigned count);
   // Size of the file in bytes.
   std::int64_t GetLength();
+  // Writes out what is pending and closes; the file is closed also when
+  // that fails.
   void Close();
 
   const CString& GetFilePath() const { return m_strFileName; }
 
+  // Size of the read-ahead and write-behind buffer.
+  static constexpr unsigned kBufferSize = 64 * 1024;
+
  private:
+  // Writes out the pending bytes; false with the failure in *err, *shortWrite.
+  bool FlushPending(long* err, bool* shortWrite) noexcept;
+  void Flush();
+  bool EnsureBuffer() noexcept;
+
   std::intptr_t m_hFile;
   CString m_strFileName;  // full path, as resolved at the open
+  bool m_bWriting;        // opened for writing: the buffer holds pending bytes
+  std::unique_ptr<char[]> m_buffer;  // allocated at the first small request
+  unsigned m_nBufPos = 0;  // reading: next byte to hand out
+  unsigned m_nBufLen = 0;  // reading: bytes read ahead; writing: bytes pending
+  unsigned m_nFill;        // reading: the size of the next read ahead
 };

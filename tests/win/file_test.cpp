@@ -107,6 +107,47 @@ TEST_F(WinFileTest, WriteSeekReadRoundTripAndShortReadAtEnd) {
   EXPECT_EQ(again.GetLength(), 0);
 }
 
+// Through the read-ahead and write-behind buffers, on the Win32 side.
+TEST_F(WinFileTest, BufferedWritesAndReadsKeepPositionsAcrossTheBuffer) {
+  std::string path = Path("big.bin");
+  std::string bytes;
+  for (unsigned i = 0; i < 3 * CFile::kBufferSize; ++i) bytes += static_cast<char>(i * 7 + i / 251);
+  const unsigned sizes[] = {1, 1023, 1024, CFile::kBufferSize - 1, CFile::kBufferSize, 5};
+  std::size_t at = 0;
+  {
+    CFile out(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+    for (unsigned n : sizes) {
+      out.Write(bytes.data() + at, n);
+      at += n;
+    }
+    EXPECT_EQ(out.GetLength(), static_cast<std::int64_t>(at));
+    EXPECT_EQ(out.Seek(3, CFile::begin), 3);
+    out.Write("XY", 2);
+    out.Close();
+  }
+  std::string want = bytes.substr(0, at);
+  want.replace(3, 2, "XY");
+
+  CFile in(path.c_str(), CFile::modeRead);
+  char buf[2048];
+  ASSERT_EQ(in.Read(buf, 1024), 1024u);
+  EXPECT_EQ(std::string(buf, 1024), want.substr(0, 1024));
+  EXPECT_EQ(in.Seek(-2, CFile::current), 1022);  // back into what was read ahead
+  ASSERT_EQ(in.Read(buf, 4), 4u);
+  EXPECT_EQ(std::string(buf, 4), want.substr(1022, 4));
+  EXPECT_EQ(in.Seek(-10, CFile::end), static_cast<long>(at) - 10);
+  EXPECT_EQ(in.Read(buf, sizeof buf), 10u);
+  EXPECT_EQ(std::string(buf, 10), want.substr(at - 10));
+  EXPECT_EQ(in.Read(buf, sizeof buf), 0u);
+  try {
+    in.Write("z", 1);
+    FAIL() << "a write to a file opened for reading succeeded";
+  } catch (const CFileException& e) {
+    EXPECT_EQ(e.m_cause, CFileException::accessDenied);
+    EXPECT_STREQ(e.m_strFileName, path.c_str());
+  }
+}
+
 TEST_F(WinFileTest, NegativeSeekIsABadSeekWithoutAName) {
   std::string path = Path("seek.bin");
   CFile out(path.c_str(), CFile::modeCreate | CFile::modeWrite);

@@ -1,0 +1,138 @@
+// The host half of the install benchmark (bench/run.sh drives it):
+//   orv_bench make DIR COUNT SIZE   COUNT files of SIZE bytes, f0000, f0001, ...
+//   orv_bench pack ARCHIVE DIR      the files of DIR, by name, into a package archive
+//   orv_bench install ARCHIVE ROOT  the program archive installed under ROOT
+// The install is the installer's own sequence over no user interface: header
+// names, the install folder, the entry count, one ExtractProgramEntry per entry.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "archive/format.h"
+#include "archive/reader.h"
+#include "archive/writer.h"
+#include "framework/posix/path_map.h"
+#include "installer/install_state.h"
+
+namespace {
+
+[[noreturn]] void Die(const std::string& what) {
+  std::fprintf(stderr, "orv_bench: %s\n", what.c_str());
+  std::exit(1);
+}
+
+void WriteAll(int fd, const char* data, std::size_t size, const std::string& path) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n <= 0) Die("cannot write " + path + ": " + std::strerror(errno));
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+int Make(const std::string& dir, long count, long size) {
+  ::mkdir(dir.c_str(), 0777);
+  std::vector<char> block(1 << 16);
+  std::uint32_t x = 0x9E3779B9u;
+  for (long i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "f%04ld", i);
+    std::string path = dir + "/" + name;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0) Die("cannot create " + path);
+    for (long left = size; left > 0;) {
+      for (std::size_t k = 0; k < block.size(); k += 4) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        std::memcpy(&block[k], &x, 4);
+      }
+      std::size_t n = static_cast<std::size_t>(std::min<long>(left, static_cast<long>(block.size())));
+      WriteAll(fd, block.data(), n, path);
+      left -= static_cast<long>(n);
+    }
+    ::close(fd);
+  }
+  return 0;
+}
+
+int Pack(const std::string& archive, const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) Die("cannot list " + dir);
+  while (dirent* e = ::readdir(d))
+    if (e->d_name[0] != '.') names.push_back(e->d_name);
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  std::vector<ads::EntryInfo> infos;
+  for (const std::string& n : names) {
+    struct stat st;
+    if (::stat((dir + "/" + n).c_str(), &st) != 0) Die("cannot stat " + n);
+    infos.push_back({n, static_cast<std::uint32_t>(st.st_size)});
+  }
+  std::string tables = ads::EncodeTables({"Orvenna Bench", "payload", "f0000"}, infos);
+  int out = ::open(archive.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (out < 0) Die("cannot create " + archive);
+  WriteAll(out, tables.data(), tables.size(), archive);
+  std::vector<char> block(1 << 16);
+  for (const std::string& n : names) {
+    int in = ::open((dir + "/" + n).c_str(), O_RDONLY);
+    if (in < 0) Die("cannot open " + n);
+    ssize_t got;
+    while ((got = ::read(in, block.data(), block.size())) > 0)
+      WriteAll(out, block.data(), static_cast<std::size_t>(got), archive);
+    ::close(in);
+  }
+  if (::close(out) != 0) Die("cannot close " + archive);
+  return 0;
+}
+
+// Drive C: is the archive's folder; the install root is ROOT beside it.
+int Install(const std::string& archive, const std::string& root) {
+  std::string::size_type slash = archive.find_last_of('/');
+  std::string base = slash == std::string::npos ? "." : archive.substr(0, slash);
+  std::string archiveName = archive.substr(slash == std::string::npos ? 0 : slash + 1);
+  if (root.compare(0, base.size() + 1, base + "/") != 0 || root.find('/', base.size() + 1) != std::string::npos)
+    Die("the install root must be a folder beside the archive");
+  pathmap::SetDriveRoot('C', base);
+
+  InstallState s;
+  std::snprintf(s.m_szProgramArchivePath, sizeof s.m_szProgramArchivePath, "C:\\%s", archiveName.c_str());
+  std::snprintf(s.m_szInstallRoot, sizeof s.m_szInstallRoot, "C:\\%s", root.substr(base.size() + 1).c_str());
+  s.m_nDisplayNamePos = ads::kDisplayNamePos;
+  s.m_nFolderNamePos = ads::kFolderNamePos;
+  s.m_nLaunchFilePos = ads::kLaunchFilePos;
+  s.m_nCountPos = ads::kCountPos;
+  s.m_nNameTablePos = ads::kNameTablePos;
+  s.m_nOffsetTablePos = ads::kOffsetTablePos;
+  try {
+    s.ReadHeaderNames();
+    std::string folder;
+    pathmap::ToPosix((CString(s.m_szInstallRoot) + "\\" + s.m_strFolderName).c_str(), &folder);
+    ::mkdir(folder.c_str(), 0777);  // as CreateDirectoryA: one level, result ignored
+    std::int32_t count = ads::ReadEntryCount(s.m_szProgramArchivePath, s.m_nCountPos);
+    for (std::int32_t i = 0; i < count; ++i) s.ExtractProgramEntry(i);
+  } catch (const CFileException& e) {
+    Die("file error " + std::to_string(e.m_cause) + " (os " + std::to_string(e.m_lOsError) + ") on " +
+        e.m_strFileName.str());
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string cmd = argc > 1 ? argv[1] : "";
+  if (cmd == "make" && argc == 5) return Make(argv[2], std::atol(argv[3]), std::atol(argv[4]));
+  if (cmd == "pack" && argc == 4) return Pack(argv[2], argv[3]);
+  if (cmd == "install" && argc == 4) return Install(argv[2], argv[3]);
+  std::fprintf(stderr,
+               "usage: orv_bench make DIR COUNT SIZE | pack ARCHIVE DIR | install ARCHIVE ROOT\n");
+  return 2;
+}

@@ -2,6 +2,9 @@
 //   orv_bench make DIR COUNT SIZE   COUNT files of SIZE bytes, f0000, f0001, ...
 //   orv_bench pack ARCHIVE DIR      the files of DIR, by name, into a package archive
 //   orv_bench install ARCHIVE ROOT  the program archive installed under ROOT
+//   orv_bench copy SRC DEST CHUNK   the files of SRC into DEST by plain read and
+//                                   write requests of CHUNK bytes: what any
+//                                   copy through a user buffer costs at least
 // The install is the installer's own sequence over no user interface: header
 // names, the install folder, the entry count, one ExtractProgramEntry per entry.
 #include <dirent.h>
@@ -93,6 +96,28 @@ int Pack(const std::string& archive, const std::string& dir) {
   return 0;
 }
 
+int Copy(const std::string& src, const std::string& dest, long chunk) {
+  ::mkdir(dest.c_str(), 0777);
+  std::vector<char> block(static_cast<std::size_t>(chunk));
+  DIR* d = ::opendir(src.c_str());
+  if (!d) Die("cannot list " + src);
+  while (dirent* e = ::readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    std::string from = src + "/" + e->d_name, to = dest + "/" + e->d_name;
+    int in = ::open(from.c_str(), O_RDONLY);
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (in < 0 || out < 0) Die("cannot open " + from + " or " + to);
+    ssize_t got;
+    while ((got = ::read(in, block.data(), block.size())) > 0)
+      WriteAll(out, block.data(), static_cast<std::size_t>(got), to);
+    if (got < 0) Die("cannot read " + from);
+    ::close(in);
+    if (::close(out) != 0) Die("cannot close " + to);
+  }
+  ::closedir(d);
+  return 0;
+}
+
 // Drive C: is the archive's folder; the install root is ROOT beside it.
 int Install(const std::string& archive, const std::string& root) {
   std::string::size_type slash = archive.find_last_of('/');
@@ -132,7 +157,9 @@ int main(int argc, char** argv) {
   if (cmd == "make" && argc == 5) return Make(argv[2], std::atol(argv[3]), std::atol(argv[4]));
   if (cmd == "pack" && argc == 4) return Pack(argv[2], argv[3]);
   if (cmd == "install" && argc == 4) return Install(argv[2], argv[3]);
+  if (cmd == "copy" && argc == 5) return Copy(argv[2], argv[3], std::atol(argv[4]));
   std::fprintf(stderr,
-               "usage: orv_bench make DIR COUNT SIZE | pack ARCHIVE DIR | install ARCHIVE ROOT\n");
+               "usage: orv_bench make DIR COUNT SIZE | pack ARCHIVE DIR | install ARCHIVE ROOT"
+               " | copy SRC DEST CHUNK\n");
   return 2;
 }

@@ -28,7 +28,7 @@ CFile::CFile(const char* fileName, unsigned openFlags)
       m_nFill(kFirstFill) {
   fsys::Access access = m_bWriting ? fsys::Access::CreateWrite : fsys::Access::Read;
   long err = 0;
-  if (!fsys::Open(fileName, access, &m_hFile, &err)) {
+  if (!fsys::Open(fileName, access, &m_hFile, &m_nSize, &err)) {
     m_hFile = fsys::kInvalidHandle;
     Fail(err, fileName);
   }
@@ -65,21 +65,28 @@ void CFile::Flush() {
 }
 
 long CFile::Seek(long offset, unsigned from) {
-  std::int64_t systemOffset = offset;
   if (m_bWriting) {
     Flush();
-  } else if (from == current) {
-    // The handle stands past what was read ahead and not yet handed out.
-    systemOffset -= m_nBufLen - m_nBufPos;
+  } else if (m_nBufLen > 0 && from != end) {
+    // A target inside what was read ahead is served from it: the handle
+    // already stands at the end of those bytes, where the buffer needs it.
+    std::int64_t bufStart = m_nSysPos - m_nBufLen;
+    std::int64_t target = offset + (from == begin ? 0 : bufStart + m_nBufPos);
+    if (target >= bufStart && target <= m_nSysPos) {
+      m_nBufPos = static_cast<unsigned>(target - bufStart);
+      return static_cast<long>(target);
+    }
   }
+  std::int64_t systemOffset = offset;
+  // The handle stands past what was read ahead and not yet handed out.
+  if (from == current) systemOffset -= m_nBufLen - m_nBufPos;
   std::int64_t pos = 0;
   long err = 0;
   // A failed seek leaves the handle where it was, and the read-ahead valid.
   if (!fsys::Seek(m_hFile, systemOffset, from, &pos, &err)) Fail(err, nullptr);
-  if (!m_bWriting) {
-    m_nBufPos = m_nBufLen = 0;
-    m_nFill = kFirstFill;
-  }
+  m_nSysPos = pos;
+  m_nBufPos = m_nBufLen = 0;
+  m_nFill = kFirstFill;
   return static_cast<long>(pos);
 }
 
@@ -99,11 +106,17 @@ unsigned CFile::Read(void* buffer, unsigned count) {
   long err = 0;
   unsigned got = 0;
   if (m_bWriting || rest >= m_nFill || !EnsureBuffer()) {
+    m_nBufPos = m_nBufLen = 0;
     if (!fsys::Read(m_hFile, out + done, rest, &got, &err)) Fail(err, nullptr);
+    m_nSysPos += got;
     m_nFill = kBufferSize;
     return done + got;
   }
-  if (!fsys::Read(m_hFile, m_buffer.get(), m_nFill, &got, &err)) Fail(err, nullptr);
+  if (!fsys::Read(m_hFile, m_buffer.get(), m_nFill, &got, &err)) {
+    m_nBufPos = m_nBufLen = 0;
+    Fail(err, nullptr);
+  }
+  m_nSysPos += got;
   m_nFill = kBufferSize;
   m_nBufLen = got;
   m_nBufPos = got < rest ? got : rest;
@@ -128,6 +141,9 @@ void CFile::Write(const void* buffer, unsigned count) {
 
 std::int64_t CFile::GetLength() {
   if (m_bWriting) Flush();
+  // Nobody can write a file that is open without sharing: its size at the
+  // open holds while it is open for reading.
+  if (!m_bWriting && m_nSize >= 0 && m_hFile != fsys::kInvalidHandle) return m_nSize;
   std::int64_t size = 0;
   long err = 0;
   if (!fsys::Size(m_hFile, &size, &err)) Fail(err, nullptr);

@@ -3,12 +3,13 @@
 //
 // A file opened for reading reads ahead into a buffer and one opened for
 // writing collects small writes in one, so that many small requests cost few
-// system calls. Results are those of unbuffered requests: a seek drops what
-// was read ahead and first writes out what is pending; a write that fails
-// when the pending bytes go out (at a later Write, a Seek, GetLength or
-// Close) throws as the failing write would have, naming the file. The
-// destructor writes out what is pending too, but cannot report a failure:
-// call Close to learn of it.
+// system calls. Results are those of unbuffered requests. A seek to a byte
+// that was read ahead moves within the buffer (such a seek cannot fail);
+// any other drops what was read ahead. A seek first writes out what is
+// pending. A write that fails when the pending bytes go out (at a later
+// Write, a Seek, GetLength or Close) throws as the failing write would have,
+// naming the file. The destructor writes out what is pending too, but
+// cannot report a failure: call Close to learn of it.
 #pragma once
 
 #include <cstdint>
@@ -61,4 +62,6 @@ class CFile {
   unsigned m_nBufPos = 0;  // reading: next byte to hand out
   unsigned m_nBufLen = 0;  // reading: bytes read ahead; writing: bytes pending
   unsigned m_nFill;        // reading: the size of the next read ahead
+  std::int64_t m_nSysPos = 0;  // reading: where the handle stands
+  std::int64_t m_nSize = -1;   // reading: the size, when the open told it
 };

@@ -14,7 +14,8 @@ constexpr Handle kInvalidHandle = -1;
 
 enum class Access { Read, CreateWrite };
 
-bool Open(const char* path, Access access, Handle* h, long* err);
+// *size: the file's size when the side learns it while opening, else -1.
+bool Open(const char* path, Access access, Handle* h, std::int64_t* size, long* err);
 bool Read(Handle h, void* buffer, unsigned count, unsigned* got, long* err);
 bool Write(Handle h, const void* buffer, unsigned count, unsigned* written, long* err);
 bool Seek(Handle h, std::int64_t offset, unsigned from, std::int64_t* pos, long* err);

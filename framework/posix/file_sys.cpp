@@ -33,21 +33,29 @@ int RefineNotFound(const std::string& path) {
 
 }  // namespace
 
-bool Open(const char* path, Access access, Handle* h, long* err) {
+bool Open(const char* path, Access access, Handle* h, std::int64_t* size, long* err) {
   faults::Hit hit = faults::Check(faults::Op::Open);
   if (hit.fail && !hit.shortTransfer) return Failed(err, hit.err);
   std::string native;
   if (!pathmap::ToPosix(path, &native)) return Failed(err, ENOENT);
   // Truncate only once the lock is held: a file that another handle holds
-  // must keep its contents, as it does under Windows' sharing rules.
-  int flags = access == Access::Read ? O_RDONLY : (O_WRONLY | O_CREAT);
-  int fd = ::open(native.c_str(), flags | O_CLOEXEC, 0666);
+  // must keep its contents, as it does under Windows' sharing rules. A file
+  // that this open creates is a new, empty, regular file: nothing to check.
+  int fd;
+  bool created = false;
+  if (access == Access::CreateWrite) {
+    fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    created = fd >= 0;
+    if (fd < 0 && errno == EEXIST) fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  } else {
+    fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  }
   if (fd < 0) {
     int e = errno;
     return Failed(err, e == ENOENT ? RefineNotFound(native) : e);
   }
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (!created && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
     ::close(fd);
     return Failed(err, EISDIR);
   }
@@ -56,12 +64,16 @@ bool Open(const char* path, Access access, Handle* h, long* err) {
     ::close(fd);
     return Failed(err, e);
   }
-  if (access == Access::CreateWrite && ::ftruncate(fd, 0) != 0) {
+  // An empty file is left alone: truncating it changes nothing, yet makes
+  // ext4 write the new contents out at the close (its replace-by-truncate
+  // guard), which costs more than the copy.
+  if (access == Access::CreateWrite && !created && st.st_size != 0 && ::ftruncate(fd, 0) != 0) {
     int e = errno;
     ::close(fd);
     return Failed(err, e);
   }
   *h = fd;
+  *size = access == Access::Read ? st.st_size : 0;
   return true;
 }
 

@@ -12,13 +12,14 @@ bool Failed(long* err) {
 }
 }  // namespace
 
-bool Open(const char* path, Access access, Handle* h, long* err) {
+bool Open(const char* path, Access access, Handle* h, std::int64_t* size, long* err) {
   DWORD desired = access == Access::Read ? GENERIC_READ : GENERIC_WRITE;
   DWORD disposition = access == Access::Read ? OPEN_EXISTING : CREATE_ALWAYS;
   HANDLE file = ::CreateFileA(path, desired, 0 /* no sharing */, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return Failed(err);
   *h = reinterpret_cast<Handle>(file);
+  *size = -1;
   return true;
 }
 

@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# Install speed: our install of a package archive against other ways of
+# putting the same files on disk, on three payloads (1001 files of 4 KiB, 200
+# of 1 MiB, one of 512 MiB), all sources in the page cache.
+#
+#   bench/run.sh [--runs N] [--dir DIR] [--payloads "4k 1m 512m"] [--wine]
+#
+# Natively: ours (the install sequence through CFile, a host program) against
+# `cp -r`, `tar -xf` of an uncompressed tar and `7z x` of a store-mode 7z, and
+# beside them a plain copy of the files in 64 KiB read/write requests, what
+# any copy through a user buffer costs at least.
+# With --wine: under Wine, ours (the same sequence in a 32-bit Windows
+# program) against a plain Win32 copy of the files in 64 KiB requests, the
+# limit there, and in 1024-byte requests, what unbuffered 1024-byte requests
+# cost. The tools take turns within each run; the figures are medians.
+set -euo pipefail
+export LC_ALL=C
+cd "$(dirname "$0")/.."
+repo=$PWD
+
+runs=5
+data=$repo/build/bench-data
+payloads="4k 1m 512m"
+wine_mode=0
+while [ $# -gt 0 ]; do
+  case $1 in
+    --runs) runs=$2; shift 2 ;;
+    --dir) data=$2; shift 2 ;;
+    --payloads) payloads=$2; shift 2 ;;
+    --wine) wine_mode=1; shift ;;
+    *) echo "usage: bench/run.sh [--runs N] [--dir DIR] [--payloads \"4k 1m 512m\"] [--wine]" >&2; exit 2 ;;
+  esac
+done
+mkdir -p "$data"
+data=$(cd "$data" && pwd)
+
+count_of() { case $1 in 4k) echo 1001 ;; 1m) echo 200 ;; 512m) echo 1 ;; esac; }
+size_of() { case $1 in 4k) echo 4096 ;; 1m) echo 1048576 ;; 512m) echo 536870912 ;; esac; }
+label_of() { case $1 in 4k) echo "1001 x 4 KiB" ;; 1m) echo "200 x 1 MiB" ;; 512m) echo "1 x 512 MiB" ;; esac; }
+for p in $payloads; do
+  [ -n "$(count_of "$p")" ] || { echo "unknown payload $p (4k, 1m, 512m)" >&2; exit 2; }
+done
+
+echo "== build (Release)" >&2
+cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release >build/bench.configure.log 2>&1 ||
+  { cat build/bench.configure.log; exit 1; }
+cmake --build build/bench --target orv_bench -j "$(nproc)" >/dev/null
+bench=$repo/build/bench/bench/orv_bench
+
+# Payload files, the archive, the tar and the 7z of each payload, made once.
+prepare() {
+  local p=$1 src=$data/src/$1
+  [ -e "$data/$p.ready" ] && return
+  echo "== make payload $p" >&2
+  rm -rf "$src" "$data/$p".*
+  mkdir -p "$src"
+  "$bench" make "$src/payload" "$(count_of "$p")" "$(size_of "$p")"
+  "$bench" pack "$data/$p.ads" "$src/payload"
+  tar -cf "$data/$p.tar" -C "$src" payload
+  (cd "$src" && 7z a -t7z -mx=0 "$data/$p.7z" payload >/dev/null)
+  touch "$data/$p.ready"
+}
+for p in $payloads; do prepare "$p"; done
+
+# Microseconds that the command took, its output discarded.
+elapsed_us() {
+  local s=$EPOCHREALTIME
+  "$@" >/dev/null
+  local e=$EPOCHREALTIME
+  echo $((${e/./} - ${s/./}))
+}
+median() { printf '%s\n' "$@" | sort -n | awk '{v[NR]=$1} END {print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a/b}'; }
+ms() { awk -v u="$1" 'BEGIN {printf "%.1f", u/1000}'; }
+# Every run starts from an empty output folder and no dirty pages.
+fresh_out() { rm -rf "$out"; mkdir -p "$out"; sync; }
+out=$data/out
+
+verify() {
+  diff -r "$1" "$data/src/$2/payload" >/dev/null || { echo "output of $3 differs from the payload $2" >&2; exit 1; }
+}
+
+echo "# Install speed, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -r)," \
+  "$(df -T "$data" | awk 'NR==2 {print $2}') at $data, $runs runs"
+
+run_native() {
+  local tools=(ours cp tar 7z copy64k)
+  echo
+  printf '%-13s %9s %9s %9s %9s %9s %8s %8s %8s %8s %9s\n' payload "ours ms" "cp -r" "tar -xf" "7z x" \
+    "64K copy" ours/cp ours/tar ours/7z ours/64K "peak RSS"
+  local missed=0
+  for p in $payloads; do
+    declare -A t=()
+    local r i tool
+    for ((r = 0; r < runs; r++)); do
+      for ((i = 0; i < ${#tools[@]}; i++)); do
+        tool=${tools[$(((i + r) % ${#tools[@]}))]}
+        fresh_out
+        case $tool in
+          ours) t[$tool]+=" $(elapsed_us "$bench" install "$data/$p.ads" "$out")" ;;
+          cp) t[$tool]+=" $(elapsed_us cp -r "$data/src/$p/payload" "$out/")" ;;
+          tar) t[$tool]+=" $(elapsed_us tar -xf "$data/$p.tar" -C "$out")" ;;
+          7z) t[$tool]+=" $(elapsed_us 7z x -y "-o$out" "$data/$p.7z")" ;;
+          copy64k) t[$tool]+=" $(elapsed_us "$bench" copy "$data/src/$p/payload" "$out/payload" 65536)" ;;
+        esac
+        verify "$out/payload" "$p" "$tool"
+      done
+    done
+    fresh_out
+    local rss
+    rss=$( { /usr/bin/time -f '%M' "$bench" install "$data/$p.ads" "$out" >/dev/null; } 2>&1 | tail -1)
+    # shellcheck disable=SC2086
+    local mo mc mt m7 m64
+    mo=$(median ${t[ours]}) mc=$(median ${t[cp]}) mt=$(median ${t[tar]}) m7=$(median ${t[7z]})
+    m64=$(median ${t[copy64k]})
+    local rc rt r7
+    rc=$(ratio "$mo" "$mc") rt=$(ratio "$mo" "$mt") r7=$(ratio "$mo" "$m7")
+    printf '%-13s %9s %9s %9s %9s %9s %8s %8s %8s %8s %6s KiB\n' "$(label_of "$p")" "$(ms "$mo")" \
+      "$(ms "$mc")" "$(ms "$mt")" "$(ms "$m7")" "$(ms "$m64")" "$rc" "$rt" "$r7" "$(ratio "$mo" "$m64")" "$rss"
+    local peer_limit=0.8
+    [ "$p" = 4k ] && peer_limit=1.1
+    awk -v c="$rc" -v t="$rt" -v z="$r7" -v l="$peer_limit" -v m="$rss" \
+      'BEGIN {exit !(c <= 1.3 && t <= l && z <= l && m < 8192)}' || missed=1
+  done
+  rm -rf "$out"
+  echo
+  if [ $missed = 0 ]; then
+    echo "targets met: ours/tar and ours/7z <= 0.8 (<= 1.1 for 4 KiB files), ours/cp <= 1.3, peak RSS < 8 MiB"
+  else
+    echo "targets MISSED: ours/tar and ours/7z <= 0.8 (<= 1.1 for 4 KiB files), ours/cp <= 1.3, peak RSS < 8 MiB"
+  fi
+}
+
+# Windows path of a POSIX path, through Wine's drive Z: (the root).
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+run_wine() {
+  echo "== build the Windows bench program" >&2
+  cmake -S . -B build/bench-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DMINGW_THREADS=win32 \
+    -DCMAKE_BUILD_TYPE=MinSizeRel >build/bench-win32.configure.log 2>&1 ||
+    { cat build/bench-win32.configure.log; exit 1; }
+  cmake --build build/bench-win32 --target orv_winbench -j "$(nproc)" >/dev/null
+  local exe=$repo/build/bench-win32/bench/orv_winbench.exe
+  # shellcheck source=scripts/wine-env.sh
+  source scripts/wine-env.sh
+  trap wine_env_stop EXIT
+  echo "== start Wine" >&2
+  wine_env_start "$repo/build/wine-bench"
+
+  local tools=(ours copy64k copy1k)
+  echo
+  echo "Under Wine (times inside the program, without its start):"
+  printf '%-13s %9s %12s %12s %12s %12s\n' payload "ours ms" "64 KiB copy" "1 KiB copy" ours/64KiB ours/1KiB
+  local missed=0
+  for p in $payloads; do
+    declare -A t=()
+    local r i tool ms_out
+    for ((r = 0; r < runs; r++)); do
+      for ((i = 0; i < ${#tools[@]}; i++)); do
+        tool=${tools[$(((i + r) % ${#tools[@]}))]}
+        fresh_out
+        case $tool in
+          ours) ms_out=$(wine "$exe" install "$(winpath "$data/$p.ads")" "$(winpath "$out")") ;;
+          copy64k) ms_out=$(wine "$exe" copy "$(winpath "$data/src/$p/payload")" "$(winpath "$out/payload")" 65536) ;;
+          copy1k) ms_out=$(wine "$exe" copy "$(winpath "$data/src/$p/payload")" "$(winpath "$out/payload")" 1024) ;;
+        esac
+        t[$tool]+=" $(awk -v m="${ms_out//$'\r'/}" 'BEGIN {printf "%d", m * 1000}')"
+        verify "$out/payload" "$p" "$tool under Wine"
+      done
+    done
+    # shellcheck disable=SC2086
+    local mo m64 m1
+    mo=$(median ${t[ours]}) m64=$(median ${t[copy64k]}) m1=$(median ${t[copy1k]})
+    local r64
+    r64=$(ratio "$mo" "$m64")
+    printf '%-13s %9s %12s %12s %12s %12s\n' "$(label_of "$p")" "$(ms "$mo")" "$(ms "$m64")" "$(ms "$m1")" \
+      "$r64" "$(ratio "$mo" "$m1")"
+    if [ "$p" = 1m ]; then awk -v r="$r64" 'BEGIN {exit !(r <= 1.3)}' || missed=1; fi
+  done
+  rm -rf "$out"
+  echo
+  if [ $missed = 0 ]; then echo "Wine target met: 1 MiB files within 1.3x of the 64 KiB copy"
+  else echo "Wine target MISSED: 1 MiB files within 1.3x of the 64 KiB copy"; fi
+}
+
+if [ $wine_mode = 1 ]; then run_wine; else run_native; fi

@@ -72,6 +72,20 @@ TEST_F(FileBufferTest, ReadsGiveTheBytesAtThePositionWhateverWasReadAhead) {
   m.Read(kBuf + 7);
   EXPECT_EQ(file.GetLength(), size);
 
+  // Seeks around the ends of read-aheads of every size, from the start and
+  // from the current position.
+  for (long end : {1L, 1024L, 4096L, 4096L + kBuf, 4096L + 2 * kBuf}) {
+    for (long d = end > 1 ? -2 : -1; d <= 2 && !HasFatalFailure(); ++d) {
+      for (unsigned from : {CFile::begin, CFile::current}) {
+        m.Seek(0, CFile::begin);
+        while (m.pos < end - 1) m.Read(static_cast<unsigned>(std::min<long>(end - 1 - m.pos, 1024)));
+        m.Read(1);
+        m.Seek(from == CFile::begin ? end + d : d, from);
+        m.Read(8);
+      }
+    }
+  }
+
   // A random walk of seeks and reads of every size, against the model.
   std::mt19937 rng(7);
   for (int step = 0; step < 3000 && !HasFatalFailure(); ++step) {
@@ -226,6 +240,48 @@ TEST_F(FileBufferTest, DestructorWritesOutWhatIsPendingAndSwallowsItsFailure) {
   CFile out(path.c_str(), CFile::modeCreate | CFile::modeWrite);
   out.Close();
   EXPECT_THROW(out.Write("x", 1), CFileException);
+}
+
+// Creation tries a new file first; an existing one is emptied only once held.
+TEST_F(FileBufferTest, CreatingMakesNewFilesAndEmptiesExistingOnesOnlyWhenFree) {
+  const std::string path = dir_ / "out.bin";
+  for (const char* old : {"", "older and longer contents"}) {
+    WriteFile(path, old);
+    CFile out(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+    EXPECT_EQ(out.GetLength(), 0);
+    out.Write("new", 3);
+    out.Close();
+    EXPECT_EQ(ReadFile(path), "new");
+  }
+  {
+    CFile holder(path.c_str(), CFile::modeRead);
+    EXPECT_EQ(holder.GetLength(), 3);
+    try {
+      CFile out(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+      ADD_FAILURE() << "a held file was opened";
+    } catch (const CFileException& e) {
+      EXPECT_EQ(e.m_cause, CFileException::sharingViolation);
+    }
+  }
+  EXPECT_EQ(ReadFile(path), "new");
+
+  MakeDir(dir_ / "sub");
+  const struct {
+    std::string path;
+    int cause;
+  } refused[] = {
+      {dir_ / "sub", CFileException::accessDenied},
+      {dir_ / "missing/x.bin", CFileException::badPath},
+  };
+  for (const auto& c : refused) {
+    try {
+      CFile out(c.path.c_str(), CFile::modeCreate | CFile::modeWrite);
+      ADD_FAILURE() << c.path << " was opened";
+    } catch (const CFileException& e) {
+      EXPECT_EQ(e.m_cause, c.cause) << c.path;
+      EXPECT_STREQ(e.m_strFileName, c.path.c_str());
+    }
+  }
 }
 
 // Entry extraction through the buffered layer, one entry before and after.

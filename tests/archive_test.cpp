@@ -99,7 +99,9 @@ TEST_F(ArchiveTest, StringFields) {
   // 31 bytes and its NUL fill the field; bytes after the NUL are ignored.
   std::string name31(31, 'n');
   archive.replace(ads::kNameTablePos, 32, name31 + '\0');
-  archive.replace(ads::kFolderNamePos, 32, std::string("Fo\0garbage\xff\x01 left over text", 32));
+  std::string leftOver("Fo\0garbage\xff\x01", 12);
+  leftOver.resize(32, '\x7f');
+  archive.replace(ads::kFolderNamePos, 32, leftOver);
   WriteFile(dir_ / "s.ads", archive);
   CFile f("E:\\s.ads", CFile::modeRead);
   EXPECT_EQ(ads::ReadStringField(f, ads::kNameTablePos).str(), name31);

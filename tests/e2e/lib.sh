@@ -99,3 +99,59 @@ expect_installer_ends() {
   wine_wait "$INSTALLER_PID" 10 || fail "the installer did not end"
   echo "ok: the installer ended"
 }
+
+# The installer's ten lines for the header names DISPLAY and FOLDER.
+installer_lines() {
+  printf '%s\n' "●$1のインストール" "右下の「インストール」ボタンをクリックすると、" \
+    "下記のフォルダの下に新しいフォルダ（$2）が作られ" "そこへプログラムがインストールされます。" \
+    "プログラムのショートカットがデスクトップに作られますので、" "プログラムはデスクトップから起動してください。" \
+    "" "●$1のアンインストール" "uninstallのアイコンをダブルクリックしてください。" ""
+}
+
+# expect_lines WHAT HWND ID EXPECTED-LINES: list box ID holds exactly these
+# lines, compared as code page 932 bytes.
+expect_lines() {
+  local expected_hex="" line
+  while IFS= read -r line; do expected_hex+="$(cp932_hex "$line")"$'\n'; done <<<"$4"
+  expect "$1 (text)" "$4" "$(drive lines "$2" "$3")"
+  expect "$1 (bytes)" "${expected_hex%$'\n'}" "$(drive -x lines "$2" "$3")"
+}
+
+# expect_text_bytes WHAT EXPECTED ACTUAL-HEX
+expect_text_bytes() { expect "$1" "$(cp932_hex "$2")" "$3"; }
+
+# expect_box_says WHAT TEXT CAPTION ICON: the message box BOX.
+expect_box_says() {
+  expect_text_bytes "$1: text" "$2" "$(drive -x text "$BOX" 65535)"
+  expect "$1: caption" "$3" "$(drive caption "$BOX")"
+  expect "$1: icon" "$4" "$(drive icon "$BOX")"
+}
+
+# Presses the box's OK and waits for it to go.
+close_box() {
+  drive click "$BOX" 1
+  drive gone "$BOX" || fail "the message box stayed open"
+}
+
+# No further box comes up over HWND within a second.
+expect_no_box() {
+  if drive popup -t 1000 "$1" >/dev/null 2>&1; then fail "$2: an unexpected box appeared"; fi
+  echo "ok: $2"
+}
+
+# expect_link WHAT LNK TARGET: a shortcut file whose target is TARGET.
+expect_link() {
+  [ -f "$2" ] || fail "$1: no shortcut $2"
+  lnkinfo -c windows-932 "$2" >"$OUT/lnkinfo.txt" 2>&1 || fail "$1: lnkinfo cannot read $2"
+  grep -F -q -- "$3" "$OUT/lnkinfo.txt" || { cat "$OUT/lnkinfo.txt" >&2; fail "$1: the target is not $3"; }
+  echo "ok: $1"
+}
+
+# Nothing of an install: no install folder under ROOT_DIR, no shortcut, no data folder.
+expect_nothing_installed() {
+  local root_dir=$1 folder=$2 display=$3
+  [ ! -e "$root_dir/$folder" ] || fail "install folder $root_dir/$folder exists"
+  [ ! -e "$(desktop_dir)/$display.lnk" ] || fail "a shortcut was written"
+  [ ! -e "$(c_drive)/ProgramData/Orvenna D" ] || fail "the shared data folder was made"
+  echo "ok: nothing installed"
+}

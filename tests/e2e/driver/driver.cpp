@@ -10,6 +10,7 @@
 //   popup [-t MS] HWND [CLASS] newest visible top-level window of HWND's thread but HWND
 //   gone [-t MS] HWND          waits until HWND no longer exists
 //   caption HWND               window title
+//   children HWND              "ID CLASS visible|hidden TEXT" for each child window
 //   text HWND ID               WM_GETTEXT of control ID (65535: message-box text)
 //   lines HWND ID              the lines of list box ID
 //   click HWND ID              posts BM_CLICK to control ID
@@ -315,6 +316,15 @@ int Run(std::vector<std::wstring> a) {
     return 0;
   }
   if (cmd == L"caption") return OutText(TextOf(h)), 0;
+  if (cmd == L"children") {
+    for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      char b[32];
+      std::snprintf(b, sizeof b, "%d ", GetDlgCtrlID(c));
+      Out(b + Narrow(ClassOf(c), CP_UTF8) + (IsWindowVisible(c) ? " visible " : " hidden ") +
+          Narrow(Widen(Narrow(TextOf(c), CP_ACP), CP_ACP), CP_UTF8));
+    }
+    return 0;
+  }
   if (cmd == L"state") {
     Out(std::string(IsWindowVisible(h) ? "visible" : "hidden") + (IsWindowEnabled(h) ? " enabled" : " disabled"));
     return 0;

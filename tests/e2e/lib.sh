@@ -143,8 +143,7 @@ expect_no_box() {
 expect_link() {
   [ -f "$2" ] || fail "$1: no shortcut $2"
   lnkinfo -c windows-932 "$2" >"$OUT/lnkinfo.txt" 2>&1 || fail "$1: lnkinfo cannot read $2"
-  grep -F -q -- "$3" "$OUT/lnkinfo.txt" || { cat "$OUT/lnkinfo.txt" >&2; fail "$1: the target is not $3"; }
-  echo "ok: $1"
+  expect "$1" "$3" "$(sed -n 's/^[[:space:]]*Local path[[:space:]]*: //p' "$OUT/lnkinfo.txt")"
 }
 
 # Nothing of an install: no install folder under ROOT_DIR, no shortcut, no data folder.

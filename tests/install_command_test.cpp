@@ -329,6 +329,34 @@ INSTANTIATE_TEST_SUITE_P(
                     "C:\\Program Files\\Folder\\..", "", false, false}),
     [](const ::testing::TestParamInfo<FailingCase>& info) { return std::string(info.param.what); });
 
+// The count is read anew on every press: a negative one installs nothing
+// and finishes; one above the name table's 1001 slots is refused.
+TEST_F(InstallCommandTest, EntryCountOutsideTheTableInstallsNothing) {
+  Prepare(kStandard);
+  for (std::int32_t count : {-1, 1002}) {
+    SCOPED_TRACE(count);
+    platform_ = FakePlatform();
+    std::string archive = ArchiveFrom(kStandard);
+    PatchInt(archive, 96, count);
+    WriteFile(Native("E:\\dataa.ads"), archive);
+    std::optional<CFileException> e = Install();
+    EXPECT_EQ(ListDir(Native("C:\\Program Files\\Folder")), "");
+    ExpectWaitBalanced();
+    if (count < 0) {
+      EXPECT_FALSE(e);
+      EXPECT_EQ(platform_.shortcuts.size(), 1u);
+      ExpectDataFiles();
+      ExpectFinished();
+    } else {
+      ASSERT_TRUE(e);
+      EXPECT_EQ(e->m_cause, CFileException::invalidFile);
+      EXPECT_STREQ(e->m_strFileName, "E:\\dataa.ads");
+      EXPECT_TRUE(platform_.shortcuts.empty());
+      EXPECT_TRUE(platform_.boxes.empty());
+    }
+  }
+}
+
 // A folder name that is not one plain name stops the run before anything is
 // made, naming the install folder it would have been.
 TEST_F(InstallCommandTest, FolderNameThatIsNotOnePlainNameStopsBeforeAnything) {

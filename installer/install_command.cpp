@@ -50,7 +50,7 @@ void InstallCommand::InstallProgram(InstallPlatform& platform) {
   char szFolderPart[kInstallRootSize];
   char szLinkPath[kMaxPath];
 
-  // 1. The install folder: root + "\" + folder name. The header name is
+  // The install folder: root + "\" + folder name. The header name is
   // confined to one plain name so that nothing lands beside or above it.
   std::memcpy(szInstallPath, m_szInstallRoot, sizeof szInstallPath);
   szInstallPath[sizeof szInstallPath - 1] = '\0';
@@ -62,19 +62,19 @@ void InstallCommand::InstallProgram(InstallPlatform& platform) {
   if (!fits || !ads::IsPlainFileName(m_strFolderName))
     throw CFileException(CFileException::badPath, -1, installFolder);
 
-  // 2. One level; an existing folder is fine, a missing parent shows at the
+  // One level; an existing folder is fine, a missing parent shows at the
   // first entry's open.
   platform.CreateFolder(szInstallPath);
 
-  // 3, 4. Read anew on every run; N <= 0 extracts nothing.
+  // Read anew on every run; N <= 0 extracts nothing.
   const int nCount = ads::ReadEntryCount(m_szProgramArchivePath, m_nCountPos);
   for (int i = 0; i < nCount; ++i) ExtractProgramEntry(i);
 
-  // 5. The install path becomes the shortcut's target.
+  // The install path becomes the shortcut's target.
   bool targetFits = Append(szInstallPath, sizeof szInstallPath, "\\") &&
                     Append(szInstallPath, sizeof szInstallPath, m_strLaunchFile);
 
-  // 6-9. A shortcut that cannot be made is left out silently: no desktop, a
+  // A shortcut that cannot be made is left out silently: no desktop, a
   // header name that is not one plain name, or a link path past 259 bytes.
   if (!targetFits || !ads::IsPlainFileName(m_strDisplayName) || !ads::IsPlainFileName(m_strLaunchFile))
     return;

@@ -98,6 +98,9 @@ wine_scenario_start() {
   wine_xvfb_start "$dir"
   # Its output goes to a file: a server holding the test's pipes keeps CTest waiting.
   wineserver -p >"$dir/wineserver.log" 2>&1 </dev/null
+  # The prefix's services start with the first program and keep its output
+  # open: let that be one whose output goes to a file.
+  wine cmd /c exit >>"$dir/wineserver.log" 2>&1 </dev/null || true
   if [ -n "$version" ]; then wine_windows_version "$version"; fi
 }
 

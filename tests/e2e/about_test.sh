@@ -6,6 +6,7 @@ e2e_begin
 e2e_kit "Orvenna|Orvenna|Orvenna.exe; Orvenna.exe:10" "d|d|d; x.dat:5"
 
 start_installer
+wine_screenshot "$OUT/dialog.png"
 drive syscmd "$DLG" 16
 expect_box "$DLG"
 expect "About box title" "pellisorのﾊﾞｰｼﾞｮﾝ情報" "$(drive caption "$BOX")"

@@ -8,6 +8,7 @@ e2e_kit "Orvenna|Orvenna|Orvenna.exe; Orvenna.exe:70000; readme.txt:1500; 表示
 installed="$(c_drive)/Program Files/Orvenna"
 
 start_installer
+wine_screenshot "$OUT/dialog.png"
 drive click "$DLG" 1000
 expect_box "$DLG"
 expect_box_says "finishing message" "インスト－ルが終了しました。" "" none

@@ -10,6 +10,8 @@ chosen='C:\インストール先\表示'
 start_installer
 drive click "$DLG" 1004
 CHOOSER=$(drive popup "$DLG") || fail "no folder chooser"
+expect "chooser without owner" 0x0 "$(drive owner "$CHOOSER")"
+expect "dialog enabled under the chooser" "visible enabled" "$(drive state "$DLG")"
 drive children "$CHOOSER" >"$OUT/chooser.txt"
 grep -q "選択したフォルダの下にOrvennaフォルダが作られます" "$OUT/chooser.txt" || fail "chooser title missing (see $OUT/chooser.txt)"
 echo "ok: chooser title"

@@ -19,11 +19,13 @@ expect_link "shortcut" "$(desktop_dir)/Orvenna.lnk" 'C:\Program Files\Orvenna\Or
 expect_tree "data files" "$OUT/expect-b" "$(data_temp_dir)"
 expect "shared data folder holds the temp folder only" kvtemp976 "$(ls "$(c_drive)/ProgramData/Orvenna D")"
 
-# A second install rewrites what is there.
+# A second install, from the keyboard (Space on the focused button),
+# rewrites what is there.
 printf 'changed' >"$installed/readme.txt"
 printf 'changed' >"$(data_temp_dir)/b.txt"
 rm "$(desktop_dir)/Orvenna.lnk"
-drive click "$DLG" 1000
+drive focus "$DLG" 1000
+drive key "$DLG" space
 expect_box "$DLG"
 expect_box_says "second finishing message" "インスト－ルが終了しました。" "" none
 close_box

@@ -16,9 +16,11 @@ e2e_finish() {
   local status=$?
   if [ $status -ne 0 ] && [ -n "${DISPLAY:-}" ]; then
     wine_screenshot "$OUT/failure.png" 2>/dev/null || true
-    echo "e2e: $E2E_NAME failed; screenshot $OUT/failure.png, logs in $OUT" >&2
+    echo "e2e: $E2E_NAME failed; screenshot $OUT/failure.png, logs and prefix in $OUT" >&2
   fi
   wine_scenario_stop
+  # A passing run keeps its screenshots and logs, not its prefix.
+  if [ $status -eq 0 ]; then rm -rf "$OUT/prefix" "$OUT/kit"; fi
   exit $status
 }
 
@@ -88,9 +90,10 @@ start_installer() {
   DLG=$(drive wait "#32770" "インストーラ") || fail "the installer dialog did not appear"
 }
 
-# The message box that HWND's thread shows next: sets BOX.
+# The message box that HWND's thread shows next, owned by HWND: sets BOX.
 expect_box() {
   BOX=$(drive popup "$1") || fail "no message box over $1"
+  expect "box owned by the dialog" "$1" "$(drive owner "$BOX")"
 }
 
 # After closing, the installer ends.

@@ -20,6 +20,7 @@
 //   syscmd HWND CMD            posts WM_SYSCOMMAND CMD
 //   rect HWND [ID]             "x y width height" in screen pixels
 //   state HWND                 "visible|hidden enabled|disabled"
+//   owner HWND                 the owner window, 0x0 for none
 //   icon HWND                  the message box's icon: stop, exclamation, information, question, none
 //   choose HWND PATH           folder chooser HWND: select PATH, press OK
 //   version                    "platform major.minor" of GetVersionExA
@@ -327,6 +328,10 @@ int Run(std::vector<std::wstring> a) {
   }
   if (cmd == L"state") {
     Out(std::string(IsWindowVisible(h) ? "visible" : "hidden") + (IsWindowEnabled(h) ? " enabled" : " disabled"));
+    return 0;
+  }
+  if (cmd == L"owner") {
+    OutHwnd(GetWindow(h, GW_OWNER));
     return 0;
   }
   if (cmd == L"rect") {

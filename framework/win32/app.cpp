@@ -47,7 +47,8 @@ void CWinApp::DoWaitCursor(int nCode) {
     if (nCode > 0 && m_nWaitCursorCount == 1) m_hcurWaitCursorRestore = previous;
   } else {
     m_nWaitCursorCount = 0;
-    ::SetCursor(m_hcurWaitCursorRestore);
+    // An end without a begin must not hide the cursor.
+    ::SetCursor(m_hcurWaitCursorRestore ? m_hcurWaitCursorRestore : ::LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)));
   }
 }
 
@@ -67,12 +68,15 @@ LRESULT CWinApp::ProcessWndProcException(CException* e, const MSG* pMsg) {
   return rule.result;
 }
 
-void CWinApp::OnHelp() {
-  // The help context of the dialog that holds the focus, else the main one.
+DWORD CWinApp::GetHelpContext() const {
   CDialog* dlg = nullptr;
   for (HWND w = ::GetFocus(); w && !dlg; w = ::GetParent(w)) dlg = CDialog::FromHandle(w);
   if (!dlg && m_pMainWnd) dlg = CDialog::FromHandle(m_pMainWnd->m_hWnd);
-  const DWORD context = dlg ? 0x20000 + dlg->m_nIDHelp : 0;
+  return dlg ? 0x20000 + dlg->m_nIDHelp : 0;
+}
+
+void CWinApp::OnHelp() {
+  const DWORD context = GetHelpContext();
   HWND owner = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
   if (!::WinHelpA(owner, m_strHelpPath, HELP_CONTEXT, context)) AfxMessageBox(report::kHelpFailed, MB_ICONEXCLAMATION);
 }

@@ -31,6 +31,9 @@ class CWinApp : public CCmdTarget {
   virtual LRESULT ProcessWndProcException(CException* e, const MSG* pMsg);
   // Help for the dialog that holds the focus; 61703 if it cannot start.
   void OnHelp();
+  // 0x20000 + the template id of the dialog holding the focus (else of the
+  // main window's dialog); 0 without either.
+  DWORD GetHelpContext() const;
 
   // Instance, application name and help path, before InitInstance.
   void InitApplication(HINSTANCE hInstance);

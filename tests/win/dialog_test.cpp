@@ -191,11 +191,17 @@ TEST_F(DialogTest, UpdateDataReportsWithExclamationAndGivesFalse) {
   EXPECT_EQ(theApp.shown[0].type, static_cast<UINT>(MB_ICONEXCLAMATION));
 }
 
-TEST_F(DialogTest, HelpCommandReachesTheApplication) {
+TEST_F(DialogTest, HelpCommandReachesTheApplicationWithTheFocusedDialogsContext) {
   ProbeDlg dlg;
   theApp.m_pMainWnd = &dlg;
-  dlg.steps = [](ProbeDlg& d) { ::SendMessageA(d.m_hWnd, WM_COMMAND, ID_HELP, 0); };
+  DWORD context = 0;
+  dlg.steps = [&](ProbeDlg& d) {
+    ::SetFocus(::GetDlgItem(d.m_hWnd, IDOK));
+    context = theApp.GetHelpContext();
+    ::SendMessageA(d.m_hWnd, WM_COMMAND, ID_HELP, 0);
+  };
   dlg.DoModal();
+  EXPECT_EQ(context, 0x20000u + IDD_ABOUTBOX);
   EXPECT_EQ(theApp.helpCommands, 1);
   EXPECT_EQ(theApp.m_pMainWnd, nullptr);  // cleared when its window went
 }

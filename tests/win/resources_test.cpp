@@ -67,13 +67,13 @@ std::string ClassName(std::string name) {
   return name;
 }
 
-struct DialogSpec {
+struct ExpectedDialog {
   std::string caption;
   DWORD style, exStyle;
   short x, y, cx, cy;
 };
 
-struct ControlSpec {
+struct ExpectedControl {
   int id;
   const char* className;
   const char* text;       // null: not checked
@@ -81,7 +81,7 @@ struct ControlSpec {
   DWORD style;            // complete, WS_CHILD included
 };
 
-void CheckDialog(UINT templateId, const DialogSpec& d, const std::vector<ControlSpec>& controls) {
+void CheckDialog(UINT templateId, const ExpectedDialog& d, const std::vector<ExpectedControl>& controls) {
   HRSRC res = ::FindResourceA(Self(), MAKEINTRESOURCEA(templateId), MAKEINTRESOURCEA(5));  // RT_DIALOG
   ASSERT_NE(res, nullptr);
   const BYTE* base = static_cast<const BYTE*>(::LockResource(::LoadResource(Self(), res)));
@@ -108,7 +108,7 @@ void CheckDialog(UINT templateId, const DialogSpec& d, const std::vector<Control
   EXPECT_EQ(r.String(), "ＭＳ Ｐゴシック");
 
   for (std::size_t i = 0; i < count && i < controls.size(); ++i) {
-    const ControlSpec& c = controls[i];
+    const ExpectedControl& c = controls[i];
     SCOPED_TRACE(testing::Message() << "control " << i << " id " << c.id);
     r.AlignDword(base);
     r.Dword();  // helpID

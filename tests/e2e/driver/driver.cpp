@@ -23,6 +23,7 @@
 //   owner HWND                 the owner window, 0x0 for none
 //   icon HWND                  the message box's icon: stop, exclamation, information, question, none
 //   choose HWND PATH           folder chooser HWND: select PATH, press OK
+//   hold PATH                  keeps PATH open without sharing until killed
 //   version                    "platform major.minor" of GetVersionExA
 #include <cstdio>
 #include <cstdlib>
@@ -288,6 +289,13 @@ int Run(std::vector<std::wstring> a) {
     if (!h) return Fail("no such window");
     OutHwnd(h);
     return 0;
+  }
+  if (cmd == L"hold" && need(1)) {
+    // Another program holding the file open without sharing, until killed.
+    HANDLE f = CreateFileW(a[0].c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return Fail("cannot open the file");
+    Out("held");
+    for (;;) Sleep(1000);
   }
   if (cmd == L"version") {
     OSVERSIONINFOA v = {};

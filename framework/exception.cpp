@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "framework/cp932.h"
+
 namespace {
 
 struct CauseCodes {
@@ -30,6 +32,7 @@ const CauseCodes kOsErrorTable[] = {
 
 constexpr unsigned kFirstFileMessage = 61856;  // + cause
 constexpr unsigned kUntitledFile = 61446;
+constexpr unsigned kMemoryShort = 61475;
 
 }  // namespace
 
@@ -43,6 +46,15 @@ int CFileException::OsErrorToException(long osError) {
 bool CException::GetErrorMessage(char* buffer, unsigned maxLength) const {
   if (buffer && maxLength) buffer[0] = '\0';
   return false;
+}
+
+bool CMemoryException::GetErrorMessage(char* buffer, unsigned maxLength) const {
+  if (!buffer || maxLength == 0) return false;
+  CString text = LoadFrameworkString(kMemoryShort);
+  std::size_t n = static_cast<std::size_t>(text.GetLength()) < maxLength - 1 ? text.GetLength() : maxLength - 1;
+  std::memcpy(buffer, text.c_str(), n);
+  buffer[n] = '\0';
+  return true;
 }
 
 bool CFileException::GetErrorMessage(char* buffer, unsigned maxLength) const {
@@ -59,7 +71,13 @@ bool CFileException::GetErrorMessage(char* buffer, unsigned maxLength) const {
       text += f[i];
     }
   }
-  std::size_t n = text.size() < maxLength - 1 ? text.size() : maxLength - 1;
+  // Cut at a character boundary when the buffer is short.
+  std::size_t n = 0;
+  while (n < text.size()) {
+    std::size_t len = cp932::CharLength(text.c_str() + n);
+    if (n + len > maxLength - 1) break;
+    n += len;
+  }
   std::memcpy(buffer, text.data(), n);
   buffer[n] = '\0';
   return true;

@@ -7,10 +7,6 @@
 
 namespace {
 
-// The first read ahead after an open or a seek is small: the reader seeks to
-// fields of a few bytes and reads them, where a full buffer would be waste.
-constexpr unsigned kFirstFill = 4096;
-
 [[noreturn]] void Fail(long err, const char* fileName) {
   throw CFileException(fsys::CauseOf(err), err, fileName);
 }
@@ -25,7 +21,7 @@ constexpr unsigned kFirstFill = 4096;
 CFile::CFile(const char* fileName, unsigned openFlags)
     : m_hFile(fsys::kInvalidHandle),
       m_bWriting((openFlags & (modeWrite | modeCreate)) == (modeWrite | modeCreate)),
-      m_nFill(kFirstFill) {
+      m_nFill(kFirstReadAhead) {
   fsys::Access access = m_bWriting ? fsys::Access::CreateWrite : fsys::Access::Read;
   long err = 0;
   if (!fsys::Open(fileName, access, &m_hFile, &m_nSize, &err)) {
@@ -86,7 +82,7 @@ long CFile::Seek(long offset, unsigned from) {
   if (!fsys::Seek(m_hFile, systemOffset, from, &pos, &err)) Fail(err, nullptr);
   m_nSysPos = pos;
   m_nBufPos = m_nBufLen = 0;
-  m_nFill = kFirstFill;
+  m_nFill = kFirstReadAhead;
   return static_cast<long>(pos);
 }
 

@@ -48,6 +48,10 @@ class CFile {
 
   // Size of the read-ahead and write-behind buffer.
   static constexpr unsigned kBufferSize = 64 * 1024;
+  // The first read ahead after an open or a seek is smaller: the reader
+  // seeks to fields of a few bytes and reads them, where a full buffer
+  // would be waste. The next ones fill the buffer.
+  static constexpr unsigned kFirstReadAhead = 4096;
 
  private:
   // Writes out the pending bytes; false with the failure in *err, *shortWrite.

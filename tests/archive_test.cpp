@@ -49,13 +49,22 @@ TEST_F(ArchiveTest, CopyWritesExactlyTheEntryInKilobyteReads) {
     for (bool last : {false, true}) {
       SCOPED_TRACE(testing::Message() << size << (last ? " last" : " middle"));
       std::string desc = "D|F|L; first:" + std::to_string(size) + (last ? "" : "; next:3000");
-      faults::Clear();
       Extract(ArchiveFrom(desc), 0);
       EXPECT_EQ(ReadFile(dir_ / "out/first"), EntriesOf(desc)[0].data);
-      // One read of the name, two of the offsets, then the chunks; an empty
-      // entry still costs one read and a multiple of 1024 no extra one.
-      int chunks = size == 0 ? 1 : static_cast<int>((size + 1023) / 1024);
-      EXPECT_EQ(faults::Count(faults::Op::Read), 3 + chunks);
+
+      // Where the copy leaves the archive tells its requests (the file layer
+      // buffers, so the system's reads do not): 1024 bytes each, one for an
+      // empty entry and none after a multiple of 1024.
+      CFile archive("E:\\a.ads", CFile::modeRead);
+      CFile output("E:\\out\\again", CFile::modeCreate | CFile::modeWrite);
+      const long start = static_cast<long>(ads::DataStart(last ? 1 : 2));
+      archive.Seek(start, CFile::begin);
+      ads::CopyEntryBytes(archive, output, static_cast<std::int32_t>(size));
+      output.Close();
+      EXPECT_EQ(ReadFile(dir_ / "out/again"), EntriesOf(desc)[0].data);
+      long chunks = size == 0 ? 1 : static_cast<long>((size + 1023) / 1024);
+      long end = static_cast<long>(archive.GetLength());
+      EXPECT_EQ(archive.Seek(0, CFile::current), std::min(start + 1024 * chunks, end));
     }
   }
 }

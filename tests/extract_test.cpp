@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "framework/file.h"
 #include "framework/posix/faults.h"
 #include "framework/posix/path_map.h"
 #include "installer/install_state.h"
@@ -124,8 +125,13 @@ TEST_F(ExtractTest, MissingDestinationFolderFailsAtTheOutputOpen) {
 }
 
 TEST_F(ExtractTest, InjectedFaultsLeaveTheOutputAsFarAsItGot) {
-  const char* desc = "D|Orvenna|L; big.bin:3000";
-  const std::string data = EntriesOf(desc)[0].data;
+  // The file layer reads ahead and writes behind: a data read fails when a
+  // read-ahead does, and a write when the pending chunks go out (64 KiB at a
+  // time, the rest at the close). Whole chunks written before a failure stay.
+  // The entry lies far from the tables, so that no read-ahead spans both.
+  const char* desc = "D|Orvenna|L; pad.bin:70000; big.bin:100000";
+  const std::string data = EntriesOf(desc)[1].data;
+  const long kBuf = CFile::kBufferSize;
   struct {
     const char* what;
     faults::Op op;
@@ -139,11 +145,14 @@ TEST_F(ExtractTest, InjectedFaultsLeaveTheOutputAsFarAsItGot) {
       {"output open", faults::Op::Open, 2, EACCES, CFileException::accessDenied, "C:\\Root\\Orvenna\\big.bin", -1},
       {"name read", faults::Op::Read, 1, EIO, CFileException::hardIO, "", -1},
       {"offset read", faults::Op::Read, 2, EIO, CFileException::hardIO, "", 0},
-      {"second chunk read", faults::Op::Read, 5, EIO, CFileException::hardIO, "", 1024},
-      {"second chunk write", faults::Op::Write, 2, ENOSPC, CFileException::diskFull, "C:\\Root\\Orvenna\\big.bin", 1024},
-      {"short write", faults::Op::Write, 3, 0, CFileException::diskFull, "C:\\Root\\Orvenna\\big.bin", 2048 + 100},
-      {"data seek", faults::Op::Seek, 4, EINVAL, CFileException::badSeek, "", 0},
-      {"archive close", faults::Op::Close, 1, EIO, CFileException::hardIO, "", 3000},
+      {"first data read", faults::Op::Read, 3, EIO, CFileException::hardIO, "", 0},
+      {"second data read", faults::Op::Read, 4, EIO, CFileException::hardIO, "", CFile::kFirstReadAhead},
+      {"first flush", faults::Op::Write, 1, ENOSPC, CFileException::diskFull, "C:\\Root\\Orvenna\\big.bin", 0},
+      {"short write", faults::Op::Write, 1, 0, CFileException::diskFull, "C:\\Root\\Orvenna\\big.bin", 100},
+      {"flush at the close", faults::Op::Write, 2, ENOSPC, CFileException::diskFull, "C:\\Root\\Orvenna\\big.bin", kBuf},
+      // The second offset lies in the read-ahead of the first: no seek of its own.
+      {"data seek", faults::Op::Seek, 3, EINVAL, CFileException::badSeek, "", 0},
+      {"archive close", faults::Op::Close, 1, EIO, CFileException::hardIO, "", 100000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -151,7 +160,7 @@ TEST_F(ExtractTest, InjectedFaultsLeaveTheOutputAsFarAsItGot) {
     std::remove((dir_ / "c/Root/Orvenna/big.bin").c_str());
     faults::Clear();
     faults::Inject(c.op, c.nth, c.err, 100);
-    CFileException e = FileFailureOf([&] { s_.ExtractProgramEntry(0); });
+    CFileException e = FileFailureOf([&] { s_.ExtractProgramEntry(1); });
     EXPECT_TRUE(faults::Fired());
     EXPECT_EQ(e.m_cause, c.cause);
     EXPECT_EQ(e.m_strFileName.str(), c.name);

@@ -1,12 +1,11 @@
 // The host half of the install benchmark (bench/run.sh drives it):
 //   orv_bench make DIR COUNT SIZE   COUNT files of SIZE bytes, f0000, f0001, ...
 //   orv_bench pack ARCHIVE DIR      the files of DIR, by name, into a package archive
-//   orv_bench install ARCHIVE ROOT  the program archive installed under ROOT
+//   orv_bench install KIT DRIVE     the installer's own install command over
+//                                   the archives in KIT, into DRIVE as C:
 //   orv_bench copy SRC DEST CHUNK   the files of SRC into DEST by plain read and
 //                                   write requests of CHUNK bytes: what any
 //                                   copy through a user buffer costs at least
-// The install is the installer's own sequence over no user interface: header
-// names, the install folder, the entry count, one ExtractProgramEntry per entry.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,7 +22,8 @@
 #include "archive/reader.h"
 #include "archive/writer.h"
 #include "framework/posix/path_map.h"
-#include "installer/install_state.h"
+#include "installer/install_command.h"
+#include "installer/layout.h"
 
 namespace {
 
@@ -118,35 +118,40 @@ int Copy(const std::string& src, const std::string& dest, long chunk) {
   return 0;
 }
 
-// Drive C: is the archive's folder; the install root is ROOT beside it.
-int Install(const std::string& archive, const std::string& root) {
-  std::string::size_type slash = archive.find_last_of('/');
-  std::string base = slash == std::string::npos ? "." : archive.substr(0, slash);
-  std::string archiveName = archive.substr(slash == std::string::npos ? 0 : slash + 1);
-  if (root.compare(0, base.size() + 1, base + "/") != 0 || root.find('/', base.size() + 1) != std::string::npos)
-    Die("the install root must be a folder beside the archive");
-  pathmap::SetDriveRoot('C', base);
+// The install command over no user interface: no desktop (so no shortcut),
+// no cursor, no message box; folders made as CreateDirectoryA makes them.
+class NullPlatform : public InstallPlatform {
+ public:
+  void CreateFolder(const char* path) override {
+    std::string native;
+    if (pathmap::ToPosix(path, &native)) ::mkdir(native.c_str(), 0777);
+  }
+  bool GetDesktopFolder(char (&)[kMaxPath]) override { return false; }
+  bool CreateShellLink(const char*, const char*) override { return false; }
+  void DoWaitCursor(int) override {}
+  void MessageBox(const char*, const char*, unsigned) override { finished = true; }
+  bool finished = false;
+};
 
-  InstallState s;
-  std::snprintf(s.m_szProgramArchivePath, sizeof s.m_szProgramArchivePath, "C:\\%s", archiveName.c_str());
-  std::snprintf(s.m_szInstallRoot, sizeof s.m_szInstallRoot, "C:\\%s", root.substr(base.size() + 1).c_str());
-  s.m_nDisplayNamePos = ads::kDisplayNamePos;
-  s.m_nFolderNamePos = ads::kFolderNamePos;
-  s.m_nLaunchFilePos = ads::kLaunchFilePos;
-  s.m_nCountPos = ads::kCountPos;
-  s.m_nNameTablePos = ads::kNameTablePos;
-  s.m_nOffsetTablePos = ads::kOffsetTablePos;
+// KIT holds dataa.ads and datab.ads, as the installer's own folder (drive
+// E:); DRIVE is an empty folder that becomes drive C:. The install goes to
+// C:\Program Files\<folder name>, the data to C:\ProgramData.
+int Install(const std::string& kit, const std::string& drive) {
+  pathmap::SetDriveRoot('E', kit);
+  pathmap::SetDriveRoot('C', drive);
+  ::mkdir((drive + "/Program Files").c_str(), 0777);
+  ::mkdir((drive + "/ProgramData").c_str(), 0777);
+  InstallCommand cmd;
+  NullPlatform platform;
   try {
-    s.ReadHeaderNames();
-    std::string folder;
-    pathmap::ToPosix((CString(s.m_szInstallRoot) + "\\" + s.m_strFolderName).c_str(), &folder);
-    ::mkdir(folder.c_str(), 0777);  // as CreateDirectoryA: one level, result ignored
-    std::int32_t count = ads::ReadEntryCount(s.m_szProgramArchivePath, s.m_nCountPos);
-    for (std::int32_t i = 0; i < count; ++i) s.ExtractProgramEntry(i);
+    ComputeInstallLayout(cmd, "E:\\pellisor.exe", 6, "C:\\ProgramData");
+    cmd.ReadHeaderNames();  // as the dialog does when it opens
+    cmd.OnInstall(platform);
   } catch (const CFileException& e) {
     Die("file error " + std::to_string(e.m_cause) + " (os " + std::to_string(e.m_lOsError) + ") on " +
         e.m_strFileName.str());
   }
+  if (!platform.finished) Die("no finishing message");
   return 0;
 }
 
@@ -159,7 +164,7 @@ int main(int argc, char** argv) {
   if (cmd == "install" && argc == 4) return Install(argv[2], argv[3]);
   if (cmd == "copy" && argc == 5) return Copy(argv[2], argv[3], std::atol(argv[4]));
   std::fprintf(stderr,
-               "usage: orv_bench make DIR COUNT SIZE | pack ARCHIVE DIR | install ARCHIVE ROOT"
+               "usage: orv_bench make DIR COUNT SIZE | pack ARCHIVE DIR | install KIT DRIVE"
                " | copy SRC DEST CHUNK\n");
   return 2;
 }

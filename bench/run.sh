@@ -5,14 +5,17 @@
 #
 #   bench/run.sh [--runs N] [--dir DIR] [--payloads "4k 1m 512m"] [--wine]
 #
-# Natively: ours (the install sequence through CFile, a host program) against
-# `cp -r`, `tar -xf` of an uncompressed tar and `7z x` of a store-mode 7z, and
-# beside them a plain copy of the files in 64 KiB read/write requests, what
-# any copy through a user buffer costs at least.
-# With --wine: under Wine, ours (the same sequence in a 32-bit Windows
-# program) against a plain Win32 copy of the files in 64 KiB requests, the
-# limit there, and in 1024-byte requests, what unbuffered 1024-byte requests
-# cost. The tools take turns within each run; the figures are medians.
+# Natively: ours (the installer's install command over the file layer, in a
+# host program with no user interface) against `cp -r`, `tar -xf` of an
+# uncompressed tar and `7z x` of a store-mode 7z, and beside them a plain copy
+# of the files in 64 KiB read/write requests, what any copy through a user
+# buffer costs at least.
+# With --wine: under Wine, pellisor.exe itself (from the press of its install
+# button to the finishing message, through the GUI driver) and the same
+# install command in a console program, against a plain Win32 copy of the
+# files in 64 KiB requests, the limit there, and in 1024-byte requests, what
+# unbuffered 1024-byte requests cost.
+# The tools take turns within each run; the figures are medians.
 set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
@@ -47,15 +50,17 @@ cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release >build/bench.configure.log 
 cmake --build build/bench --target orv_bench -j "$(nproc)" >/dev/null
 bench=$repo/build/bench/bench/orv_bench
 
-# Payload files, the archive, the tar and the 7z of each payload, made once.
+# Payload files; the installer's kit (the payload as the program archive, an
+# empty data archive), the tar and the 7z of each payload; made once.
 prepare() {
   local p=$1 src=$data/src/$1
   [ -e "$data/$p.ready" ] && return
   echo "== make payload $p" >&2
-  rm -rf "$src" "$data/$p".*
-  mkdir -p "$src"
+  rm -rf "$src" "$data/$p" "$data/$p".*
+  mkdir -p "$src" "$data/$p" "$data/empty"
   "$bench" make "$src/payload" "$(count_of "$p")" "$(size_of "$p")"
-  "$bench" pack "$data/$p.ads" "$src/payload"
+  "$bench" pack "$data/$p/dataa.ads" "$src/payload"
+  "$bench" pack "$data/$p/datab.ads" "$data/empty"
   tar -cf "$data/$p.tar" -C "$src" payload
   (cd "$src" && 7z a -t7z -mx=0 "$data/$p.7z" payload >/dev/null)
   touch "$data/$p.ready"
@@ -97,18 +102,19 @@ run_native() {
         tool=${tools[$(((i + r) % ${#tools[@]}))]}
         fresh_out
         case $tool in
-          ours) t[$tool]+=" $(elapsed_us "$bench" install "$data/$p.ads" "$out")" ;;
+          ours) t[$tool]+=" $(elapsed_us "$bench" install "$data/$p" "$out")" ;;
           cp) t[$tool]+=" $(elapsed_us cp -r "$data/src/$p/payload" "$out/")" ;;
           tar) t[$tool]+=" $(elapsed_us tar -xf "$data/$p.tar" -C "$out")" ;;
           7z) t[$tool]+=" $(elapsed_us 7z x -y "-o$out" "$data/$p.7z")" ;;
           copy64k) t[$tool]+=" $(elapsed_us "$bench" copy "$data/src/$p/payload" "$out/payload" 65536)" ;;
         esac
-        verify "$out/payload" "$p" "$tool"
+        if [ "$tool" = ours ]; then verify "$out/Program Files/payload" "$p" "$tool"
+        else verify "$out/payload" "$p" "$tool"; fi
       done
     done
     fresh_out
     local rss
-    rss=$( { /usr/bin/time -f '%M' "$bench" install "$data/$p.ads" "$out" >/dev/null; } 2>&1 | tail -1)
+    rss=$( { /usr/bin/time -f '%M' "$bench" install "$data/$p" "$out" >/dev/null; } 2>&1 | tail -1)
     # shellcheck disable=SC2086
     local mo mc mt m7 m64
     mo=$(median ${t[ours]}) mc=$(median ${t[cp]}) mt=$(median ${t[tar]}) m7=$(median ${t[7z]})
@@ -135,52 +141,76 @@ run_native() {
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
 run_wine() {
-  echo "== build the Windows bench program" >&2
+  echo "== build the Windows programs" >&2
   cmake -S . -B build/bench-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DMINGW_THREADS=win32 \
     -DCMAKE_BUILD_TYPE=MinSizeRel >build/bench-win32.configure.log 2>&1 ||
     { cat build/bench-win32.configure.log; exit 1; }
-  cmake --build build/bench-win32 --target orv_winbench -j "$(nproc)" >/dev/null
+  cmake --build build/bench-win32 --target orv_winbench pellisor guidriver -j "$(nproc)" >/dev/null
   local exe=$repo/build/bench-win32/bench/orv_winbench.exe
+  local pellisor=$repo/build/bench-win32/installer/pellisor.exe
+  local guidriver=$repo/build/bench-win32/tests/e2e/guidriver.exe
   # shellcheck source=scripts/wine-env.sh
   source scripts/wine-env.sh
   trap wine_env_stop EXIT
   echo "== start Wine" >&2
   wine_env_start "$repo/build/wine-bench"
+  drive() { wine "$guidriver" "$@" </dev/null; }
+  local installed="$WINEPREFIX/drive_c/Program Files/payload"
+  local shared="$WINEPREFIX/drive_c/ProgramData/Orvenna D"
 
-  local tools=(ours copy64k copy1k)
+  local tools=(pellisor console copy64k copy1k)
   echo
-  echo "Under Wine (times inside the program, without its start):"
-  printf '%-13s %9s %12s %12s %12s %12s\n' payload "ours ms" "64 KiB copy" "1 KiB copy" ours/64KiB ours/1KiB
+  echo "Under Wine (pellisor.exe: from the button press to the finishing message;"
+  echo "the others: inside the program, without its start):"
+  printf '%-13s %9s %9s %12s %12s %10s %10s %10s\n' payload "pellisor" "console" "64 KiB copy" "1 KiB copy" \
+    pell/64K cons/64K cons/1K
   local missed=0
   for p in $payloads; do
+    cp "$pellisor" "$data/$p/pellisor.exe"
+    wine_start installer "$(winpath "$data/$p/pellisor.exe")"
+    local installer_pid=$ORV_BG_PID dlg
+    dlg=$(drive wait "#32770" "インストーラ") || { echo "the installer dialog did not appear" >&2; exit 1; }
     declare -A t=()
-    local r i tool ms_out
+    local r i tool ms_out box
     for ((r = 0; r < runs; r++)); do
       for ((i = 0; i < ${#tools[@]}; i++)); do
         tool=${tools[$(((i + r) % ${#tools[@]}))]}
         fresh_out
+        rm -rf "$installed" "$shared"
+        sync
         case $tool in
-          ours) ms_out=$(wine "$exe" install "$(winpath "$data/$p.ads")" "$(winpath "$out")") ;;
+          pellisor)
+            read -r box ms_out < <(drive press -t 600000 "$dlg" 1000)
+            drive click "$box" 1
+            drive gone "$box" ;;
+          console) ms_out=$(wine "$exe" install "$(winpath "$data/$p")" "$(winpath "$out")") ;;
           copy64k) ms_out=$(wine "$exe" copy "$(winpath "$data/src/$p/payload")" "$(winpath "$out/payload")" 65536) ;;
           copy1k) ms_out=$(wine "$exe" copy "$(winpath "$data/src/$p/payload")" "$(winpath "$out/payload")" 1024) ;;
         esac
         t[$tool]+=" $(awk -v m="${ms_out//$'\r'/}" 'BEGIN {printf "%d", m * 1000}')"
-        verify "$out/payload" "$p" "$tool under Wine"
+        case $tool in
+          pellisor) verify "$installed" "$p" "pellisor.exe under Wine" ;;
+          console) verify "$out/Program Files/payload" "$p" "the console install under Wine" ;;
+          *) verify "$out/payload" "$p" "$tool under Wine" ;;
+        esac
       done
     done
+    drive syscmd "$dlg" 0xF060  # SC_CLOSE
+    wine_wait "$installer_pid" 10 || wine_stop "$installer_pid"
+    rm -rf "$installed" "$shared" "$data/$p/pellisor.exe"
     # shellcheck disable=SC2086
-    local mo m64 m1
-    mo=$(median ${t[ours]}) m64=$(median ${t[copy64k]}) m1=$(median ${t[copy1k]})
-    local r64
-    r64=$(ratio "$mo" "$m64")
-    printf '%-13s %9s %12s %12s %12s %12s\n' "$(label_of "$p")" "$(ms "$mo")" "$(ms "$m64")" "$(ms "$m1")" \
-      "$r64" "$(ratio "$mo" "$m1")"
-    if [ "$p" = 1m ]; then awk -v r="$r64" 'BEGIN {exit !(r <= 1.3)}' || missed=1; fi
+    local mp mc m64 m1
+    mp=$(median ${t[pellisor]}) mc=$(median ${t[console]}) m64=$(median ${t[copy64k]}) m1=$(median ${t[copy1k]})
+    local rp
+    rp=$(ratio "$mp" "$m64")
+    printf '%-13s %9s %9s %12s %12s %10s %10s %10s\n' "$(label_of "$p")" "$(ms "$mp")" "$(ms "$mc")" \
+      "$(ms "$m64")" "$(ms "$m1")" "$rp" "$(ratio "$mc" "$m64")" "$(ratio "$mc" "$m1")"
+    if [ "$p" = 1m ]; then awk -v r="$rp" 'BEGIN {exit !(r <= 1.3)}' || missed=1; fi
   done
   rm -rf "$out"
   echo
-  if [ $missed = 0 ]; then echo "Wine target met: 1 MiB files within 1.3x of the 64 KiB copy"
-  else echo "Wine target MISSED: 1 MiB files within 1.3x of the 64 KiB copy"; fi
+  if [ $missed = 0 ]; then echo "Wine target met: pellisor.exe on 1 MiB files within 1.3x of the 64 KiB copy"
+  else echo "Wine target MISSED: pellisor.exe on 1 MiB files within 1.3x of the 64 KiB copy"; fi
 }
 
 if [ $wine_mode = 1 ]; then run_wine; else run_native; fi

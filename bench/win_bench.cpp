@@ -1,5 +1,7 @@
 // The Windows half of the install benchmark, run under Wine by bench/run.sh:
-//   orv_winbench install ARCHIVE ROOT    the installer's sequence through CFile
+//   orv_winbench install KIT DRIVE       the installer's install command over
+//                                        the archives in folder KIT, into
+//                                        DRIVE\Program Files and DRIVE\ProgramData
 //   orv_winbench copy SRC DEST CHUNK     every file of folder SRC into folder
 //                                        DEST by plain ReadFile/WriteFile
 //                                        requests of CHUNK bytes
@@ -13,7 +15,8 @@
 #include "archive/format.h"
 #include "archive/reader.h"
 #include "framework/win32/win32.h"
-#include "installer/install_state.h"
+#include "installer/install_command.h"
+#include "installer/layout.h"
 
 namespace {
 
@@ -29,27 +32,37 @@ int Fail(const char* what, const std::string& path) {
   return 1;
 }
 
-int Install(const char* archive, const char* root) {
+// The install command over no user interface, as orv_bench's on the host.
+class NullPlatform : public InstallPlatform {
+ public:
+  void CreateFolder(const char* path) override { ::CreateDirectoryA(path, nullptr); }
+  bool GetDesktopFolder(char (&)[kMaxPath]) override { return false; }
+  bool CreateShellLink(const char*, const char*) override { return false; }
+  void DoWaitCursor(int) override {}
+  void MessageBox(const char*, const char*, unsigned) override { finished = true; }
+  bool finished = false;
+};
+
+// KIT holds dataa.ads and datab.ads; the install goes to DRIVE\Program Files,
+// the data to DRIVE\ProgramData.
+int Install(const std::string& kit, const std::string& drive) {
   double start = Now();
-  InstallState s;
-  std::snprintf(s.m_szProgramArchivePath, sizeof s.m_szProgramArchivePath, "%s", archive);
-  std::snprintf(s.m_szInstallRoot, sizeof s.m_szInstallRoot, "%s", root);
-  s.m_nDisplayNamePos = ads::kDisplayNamePos;
-  s.m_nFolderNamePos = ads::kFolderNamePos;
-  s.m_nLaunchFilePos = ads::kLaunchFilePos;
-  s.m_nCountPos = ads::kCountPos;
-  s.m_nNameTablePos = ads::kNameTablePos;
-  s.m_nOffsetTablePos = ads::kOffsetTablePos;
+  InstallCommand cmd;
+  NullPlatform platform;
+  const std::string root = drive + "\\Program Files", profile = drive + "\\ProgramData";
+  ::CreateDirectoryA(root.c_str(), nullptr);
+  ::CreateDirectoryA(profile.c_str(), nullptr);
   try {
-    s.ReadHeaderNames();
-    ::CreateDirectoryA((CString(root) + "\\" + s.m_strFolderName).c_str(), nullptr);
-    std::int32_t count = ads::ReadEntryCount(s.m_szProgramArchivePath, s.m_nCountPos);
-    for (std::int32_t i = 0; i < count; ++i) s.ExtractProgramEntry(i);
+    ComputeInstallLayout(cmd, (kit + "\\pellisor.exe").c_str(), 6, profile.c_str());
+    std::snprintf(cmd.m_szInstallRoot, sizeof cmd.m_szInstallRoot, "%s", root.c_str());
+    cmd.ReadHeaderNames();
+    cmd.OnInstall(platform);
   } catch (const CFileException& e) {
     std::fprintf(stderr, "orv_winbench: file error %d (os %ld) on %s\n", e.m_cause, e.m_lOsError,
                  e.m_strFileName.c_str());
     return 1;
   }
+  if (!platform.finished) return Fail("no finishing message for", kit);
   std::printf("%.3f\n", Now() - start);
   return 0;
 }
@@ -94,6 +107,6 @@ int main(int argc, char** argv) {
   std::string cmd = argc > 1 ? argv[1] : "";
   if (cmd == "install" && argc == 4) return Install(argv[2], argv[3]);
   if (cmd == "copy" && argc == 5) return Copy(argv[2], argv[3], static_cast<unsigned>(std::atoi(argv[4])));
-  std::fprintf(stderr, "usage: orv_winbench install ARCHIVE ROOT | copy SRC DEST CHUNK\n");
+  std::fprintf(stderr, "usage: orv_winbench install KIT DRIVE | copy SRC DEST CHUNK\n");
   return 2;
 }

@@ -14,6 +14,8 @@
 //   text HWND ID               WM_GETTEXT of control ID (65535: message-box text)
 //   lines HWND ID              the lines of list box ID
 //   click HWND ID              posts BM_CLICK to control ID
+//   press [-t MS] HWND ID      as click, then waits for a box over HWND:
+//                              "BOXHWND MILLISECONDS" from the click to the box
 //   key HWND KEY               posts KEY (enter, escape, space, tab, f1) to HWND's focus
 //   type HWND KEY              KEY as keyboard input, HWND brought to the front first
 //   focus HWND ID              moves the dialog's focus to control ID
@@ -365,6 +367,25 @@ int Run(std::vector<std::wstring> a) {
   if (cmd == L"text") return OutText(TextOf(ctl)), 0;
   if (cmd == L"click") {
     PostMessageW(ctl, BM_CLICK, 0, 0);  // posted: the click may open a modal box
+    return 0;
+  }
+  if (cmd == L"press") {
+    // As click, then the time until a box comes up over HWND, polled closely.
+    LARGE_INTEGER freq, t0, t1;
+    QueryPerformanceFrequency(&freq);
+    QueryPerformanceCounter(&t0);
+    PostMessageW(ctl, BM_CLICK, 0, 0);
+    HWND box;
+    while (!(box = FindPopup(h, L"#32770"))) {
+      QueryPerformanceCounter(&t1);
+      if ((t1.QuadPart - t0.QuadPart) * 1000 / freq.QuadPart > g_timeoutMs) return Fail("timed out waiting for a popup");
+      Sleep(1);
+    }
+    QueryPerformanceCounter(&t1);
+    char b[64];
+    std::snprintf(b, sizeof b, "0x%lx %.3f", static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(box)),
+                  1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) / static_cast<double>(freq.QuadPart));
+    Out(b);
     return 0;
   }
   if (cmd == L"focus") {

@@ -93,7 +93,7 @@ run_native() {
   echo
   printf '%-13s %9s %9s %9s %9s %9s %8s %8s %8s %8s %9s\n' payload "ours ms" "cp -r" "tar -xf" "7z x" \
     "64K copy" ours/cp ours/tar ours/7z ours/64K "peak RSS"
-  local missed=0
+  local summary=""
   for p in $payloads; do
     declare -A t=()
     local r i tool
@@ -125,17 +125,19 @@ run_native() {
       "$(ms "$mc")" "$(ms "$mt")" "$(ms "$m7")" "$(ms "$m64")" "$rc" "$rt" "$r7" "$(ratio "$mo" "$m64")" "$rss"
     local peer_limit=0.8
     [ "$p" = 4k ] && peer_limit=1.1
-    awk -v c="$rc" -v t="$rt" -v z="$r7" -v l="$peer_limit" -v m="$rss" \
-      'BEGIN {exit !(c <= 1.3 && t <= l && z <= l && m < 8192)}' || missed=1
+    summary+="$(printf '%-13s' "$(label_of "$p")")"
+    summary+=" $(check "ours/tar <= $peer_limit" "$rt" "$peer_limit")"
+    summary+=" $(check "ours/7z <= $peer_limit" "$r7" "$peer_limit")"
+    summary+=" $(check "ours/cp <= 1.3" "$rc" 1.3)"
+    summary+=" $(check "RSS < 8 MiB" "$rss" 8191)"$'\n'
   done
   rm -rf "$out"
   echo
-  if [ $missed = 0 ]; then
-    echo "targets met: ours/tar and ours/7z <= 0.8 (<= 1.1 for 4 KiB files), ours/cp <= 1.3, peak RSS < 8 MiB"
-  else
-    echo "targets MISSED: ours/tar and ours/7z <= 0.8 (<= 1.1 for 4 KiB files), ours/cp <= 1.3, peak RSS < 8 MiB"
-  fi
+  printf 'Targets:\n%s' "$summary"
 }
+
+# "WHAT: met" when VALUE <= LIMIT, else "WHAT: MISSED".
+check() { awk -v v="$2" -v l="$3" -v w="$1" 'BEGIN {printf "%s: %s;", w, (v <= l ? "met" : "MISSED")}'; }
 
 # Windows path of a POSIX path, through Wine's drive Z: (the root).
 winpath() { printf 'Z:%s' "${1//\//\\}"; }

@@ -63,7 +63,7 @@ void CFile::Flush() {
 long CFile::Seek(long offset, unsigned from) {
   if (m_bWriting) {
     Flush();
-  } else if (m_nBufLen > 0 && from != end) {
+  } else if (m_nBufLen > 0 && (from == begin || from == current)) {
     // A target inside what was read ahead is served from it: the handle
     // already stands at the end of those bytes, where the buffer needs it.
     std::int64_t bufStart = m_nSysPos - m_nBufLen;

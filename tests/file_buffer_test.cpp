@@ -116,6 +116,8 @@ TEST_F(FileBufferTest, FailedSeekOrReadThrowsWithoutANameAndAFailedSeekMovesNoth
   ASSERT_EQ(file.Read(buf, 10), 10u);
   EXPECT_EQ(std::string(buf, 10), bytes.substr(10, 10));
   EXPECT_EQ(file.Seek(0, CFile::current), 20);
+  // An unknown origin is refused by the system, read-ahead or not.
+  EXPECT_THROW(file.Seek(0, 7), CFileException);
 
   // The read ahead so far holds bytes up to 4096; the next read reaches the system.
   ASSERT_EQ(file.Seek(4096, CFile::begin), 4096);

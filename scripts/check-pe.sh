@@ -3,6 +3,7 @@
 # imports are Windows system DLLs only.
 set -euo pipefail
 exe=$1
+export LC_ALL=C
 dump=$(i686-w64-mingw32-objdump -p "$exe")
 grep -q 'file format pei-i386' <<<"$dump" || { echo "$exe: not a PE32 (i386) image" >&2; exit 1; }
 grep -Eq '^Subsystem[[:space:]]+0+2[[:space:]]' <<<"$dump" || { echo "$exe: not a Windows GUI program" >&2; exit 1; }

@@ -35,6 +35,16 @@ wait_window() {
   done
   return 1
 }
+# wait_active WINDOW: until X gives it the keyboard (2 s at most); a key
+# sent before that is lost.
+wait_active() {
+  local i
+  for i in $(seq 20); do
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 # wait_gone PATH...: until none exists (5 s at most).
 wait_gone() {
   local i p left
@@ -73,6 +83,7 @@ for row in "win98 Application Data/" "winme Application Data/" "winxp Applicatio
   pid=$!
   pids+=("$pid")
   w=$(wait_window "アンインストール") || fail "$version: no window"
+  wait_active "$w" || echo "note: $version: the window never became X's active window"
   xdotool key --window "$w" space
   wait_gone "$C/Program Files/Orvenna" "$C/ProgramData/${form}Orvenna D" "$C/kvtemp977" "$C/kvtemp976" \
     "$desk/Orvenna.lnk" || fail "$version: left behind: $(cd "$C" && ls -d "Program Files/Orvenna" "ProgramData/${form}Orvenna D" kvtemp977 kvtemp976 2>/dev/null; ls "$desk")"

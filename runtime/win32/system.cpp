@@ -28,11 +28,23 @@ const PointerShape kShapes[] = {
 
 bool IsLink(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
 
-// Removes a link itself: a folder link with RemoveDirectoryA, which never
-// touches what it points to, a file link with DeleteFileA.
-bool RemoveLink(const std::string& path, DWORD attributes) {
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? ::RemoveDirectoryA(path.c_str()) != 0
-                                                 : ::DeleteFileA(path.c_str()) != 0;
+// Removes a link itself: a folder link with RemoveDirectoryA, a file link
+// with DeleteFileA; on Windows neither touches what the link points to.
+// First the link is opened as a reparse point: where the system opens the
+// target instead (Wine does), the removal would reach the target, so the
+// link is refused and both stay. Returns 0 or the Windows error.
+DWORD RemoveLink(const std::string& path, DWORD attributes) {
+  ScopedFileHandle link(::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                      nullptr));
+  if (!link.valid()) return ::GetLastError();
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(link.get(), &info)) return ::GetLastError();
+  link.reset();
+  if (!IsLink(info.dwFileAttributes)) return ERROR_ACCESS_DENIED;
+  BOOL ok = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? ::RemoveDirectoryA(path.c_str()) : ::DeleteFileA(path.c_str());
+  return ok ? 0 : ::GetLastError();
 }
 
 bool ClearReadOnly(const std::string& path, DWORD attributes) {
@@ -52,7 +64,7 @@ struct Entry {
 DWORD RemoveContents(const std::string& path, bool force);
 
 DWORD RemoveFolder(const std::string& path, DWORD attributes, bool force) {
-  if (IsLink(attributes)) return RemoveLink(path, attributes) ? 0 : ::GetLastError();
+  if (IsLink(attributes)) return RemoveLink(path, attributes);
   if (attributes & FILE_ATTRIBUTE_READONLY) {
     if (!force) return ERROR_ACCESS_DENIED;
     if (!ClearReadOnly(path, attributes)) return ::GetLastError();
@@ -92,7 +104,7 @@ DWORD RemoveContents(const std::string& path, bool force) {
     if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
       r = RemoveFolder(child, entry.attributes, force);
     } else if (IsLink(entry.attributes)) {
-      r = RemoveLink(child, entry.attributes) ? 0 : ::GetLastError();
+      r = RemoveLink(child, entry.attributes);
     } else {
       if (entry.attributes & FILE_ATTRIBUTE_READONLY) {
         if (!force) return ERROR_ACCESS_DENIED;

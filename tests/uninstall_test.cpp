@@ -33,6 +33,25 @@ int Uninstall() {
   return 0;
 }
 
+TEST(GetOSVersionTest, PlatformChoosesTheNumberAndOnlyTheNumbersCount) {
+  struct {
+    std::uint32_t platform, major, minor;
+    const char* text;
+  } cases[] = {
+      {1, 4, 0, "0"},    {1, 4, 10, "10"}, {1, 4, 90, "90"},   {2, 4, 0, "4"},
+      {2, 5, 1, "5"},    {2, 6, 3, "6"},   {2, 10, 0, "10"},   {2, 4294967295u, 0, "4294967295"},
+      {0, 4, 10, "Failed"}, {3, 6, 1, "Failed"}, {4294967295u, 6, 1, "Failed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Module1::VersionText(c.platform, c.major, c.minor), CString(c.text));
+    Module1::SetReportedVersion(c.platform, c.major, c.minor);
+    EXPECT_EQ(Module1::GetOSVersion(), CString(c.text));
+  }
+  Module1::SetVersionCallFails();
+  EXPECT_EQ(Module1::GetOSVersion(), CString("Failed"));
+}
+
 class UninstallTest : public ::testing::Test {
  protected:
   void SetUp() override {

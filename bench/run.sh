@@ -75,6 +75,7 @@ elapsed_us() {
   echo $((${e/./} - ${s/./}))
 }
 median() { printf '%s\n' "$@" | sort -n | awk '{v[NR]=$1} END {print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
+minimum() { printf '%s\n' "$@" | sort -n | head -1; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a/b}'; }
 ms() { awk -v u="$1" 'BEGIN {printf "%.1f", u/1000}'; }
 # Every run starts from an empty output folder and no dirty pages.
@@ -93,7 +94,7 @@ run_native() {
   echo
   printf '%-13s %9s %9s %9s %9s %9s %8s %8s %8s %8s %9s\n' payload "ours ms" "cp -r" "tar -xf" "7z x" \
     "64K copy" ours/cp ours/tar ours/7z ours/64K "peak RSS"
-  local summary=""
+  local summary="" fastest=""
   for p in $payloads; do
     declare -A t=()
     local r i tool
@@ -125,6 +126,13 @@ run_native() {
       "$(ms "$mc")" "$(ms "$mt")" "$(ms "$m7")" "$(ms "$m64")" "$rc" "$rt" "$r7" "$(ratio "$mo" "$m64")" "$rss"
     local peer_limit=0.8
     [ "$p" = 4k ] && peer_limit=1.1
+    # The fastest run of each, less disturbed by other work on the machine.
+    local fo fc ft f7 f64
+    fo=$(minimum ${t[ours]}) fc=$(minimum ${t[cp]}) ft=$(minimum ${t[tar]}) f7=$(minimum ${t[7z]})
+    f64=$(minimum ${t[copy64k]})
+    fastest+="$(printf '%-13s %9s %9s %9s %9s %9s %8s %8s %8s %8s' "$(label_of "$p")" "$(ms "$fo")" "$(ms "$fc")" \
+      "$(ms "$ft")" "$(ms "$f7")" "$(ms "$f64")" "$(ratio "$fo" "$fc")" "$(ratio "$fo" "$ft")" "$(ratio "$fo" "$f7")" \
+      "$(ratio "$fo" "$f64")")"$'\n'
     summary+="$(printf '%-13s' "$(label_of "$p")")"
     summary+=" $(check "ours/tar <= $peer_limit" "$rt" "$peer_limit")"
     summary+=" $(check "ours/7z <= $peer_limit" "$r7" "$peer_limit")"
@@ -133,7 +141,10 @@ run_native() {
   done
   rm -rf "$out"
   echo
-  printf 'Targets:\n%s' "$summary"
+  echo "Fastest runs:"
+  printf '%s' "$fastest"
+  echo
+  printf 'Targets (medians):\n%s' "$summary"
 }
 
 # "WHAT: met" when VALUE <= LIMIT, else "WHAT: MISSED".

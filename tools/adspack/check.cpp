@@ -84,7 +84,7 @@ bool ReadArchive(const std::string& path, ArchiveKind kind, ArchiveView* v, std:
 
   // Names: each field that is in the file.
   const std::int64_t namesEnd = ads::kNameTablePos + std::int64_t{ads::kStringFieldSize} * n;
-  if (static_cast<std::int64_t>(got) < namesEnd)
+  if (n > 0 && static_cast<std::int64_t>(got) < namesEnd)
     problems.push_back("truncated name table: " + std::to_string(n) + " names end at byte " +
                        std::to_string(namesEnd) + ", the file is " + std::to_string(size) + " bytes");
   std::map<std::u32string, int> seen;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "framework/cp932.h"
+
 namespace {
 
 struct CauseCodes {
@@ -59,7 +61,13 @@ bool CFileException::GetErrorMessage(char* buffer, unsigned maxLength) const {
       text += f[i];
     }
   }
-  std::size_t n = text.size() < maxLength - 1 ? text.size() : maxLength - 1;
+  // Cut at a character boundary when the buffer is short.
+  std::size_t n = 0;
+  while (n < text.size()) {
+    std::size_t len = cp932::CharLength(text.c_str() + n);
+    if (n + len > maxLength - 1) break;
+    n += len;
+  }
   std::memcpy(buffer, text.data(), n);
   buffer[n] = '\0';
   return true;

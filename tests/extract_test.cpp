@@ -1,1 +1,166 @@
+// Entry extraction into the install folder and the data temp folder: the
+// paths as built, refused names, and what stays on disk after a failure.
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "framework/posix/faults.h"
+#include "framework/posix/path_map.h"
+#include "installer/install_state.h"
+#include "tests/support/fixture.h"
+#include "tests/support/failure.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+class ExtractTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeDir(dir_ / "c");
+    MakeDir(dir_ / "e");
+    pathmap::SetDriveRoot('C', dir_ / "c");
+    pathmap::SetDriveRoot('E', dir_ / "e");
+    faults::Clear();
+    ComputeInstallLayout(s_, "E:\\pellisor.exe", 6, "C:\\ProgramData");
+    std::strcpy(s_.m_szInstallRoot, "C:\\Root");
+    MakeDir(dir_ / "c/Root");
+  }
+  void TearDown() override {
+    pathmap::ClearDrives();
+    faults::Clear();
+  }
+  void Program(const std::string& archive, const std::string& folder = "Orvenna") {
+    WriteFile(dir_ / "e/dataa.ads", archive);
+    s_.ReadHeaderNames();
+    MakeDir(dir_ / ("c/Root/" + folder));
+  }
+  TempDir dir_;
+  InstallState s_;
+};
+
+TEST_F(ExtractTest, ProgramEntriesLandInRootFolderName) {
+  const char* desc = "Orvenna|Orvenna|Orvenna.exe; Orvenna.exe:1500; ソフト表.txt:7";
+  Program(ArchiveFrom(desc));
+  EXPECT_EQ(s_.m_strDisplayName.str(), "Orvenna");
+  EXPECT_EQ(s_.m_strLaunchFile.str(), "Orvenna.exe");
+  s_.ExtractProgramEntry(0);
+  s_.ExtractProgramEntry(1);
+  EXPECT_STREQ(s_.m_szTargetPath, "C:\\Root\\Orvenna\\ソフト表.txt");
+  EXPECT_EQ(ReadFile(dir_ / "c/Root/Orvenna/Orvenna.exe"), EntriesOf(desc)[0].data);
+  EXPECT_EQ(ReadFile(dir_ / "c/Root/Orvenna/ソフト表.txt"), EntriesOf(desc)[1].data);
+}
+
+TEST_F(ExtractTest, DriveTopFolderGivesTheDoubledSeparator) {
+  Program(ArchiveFrom("D|Orvenna|L; a.txt:3"));
+  std::strcpy(s_.m_szInstallRoot, "C:\\");
+  MakeDir(dir_ / "c/Orvenna");
+  s_.ExtractProgramEntry(0);
+  EXPECT_STREQ(s_.m_szTargetPath, "C:\\\\Orvenna\\a.txt");
+  EXPECT_EQ(ReadFile(dir_ / "c/Orvenna/a.txt").size(), 3u);
+}
+
+TEST_F(ExtractTest, DataEntriesLandInTheTempFolder) {
+  const char* desc = "x|y|z; 表示.dat:2049";
+  WriteFile(dir_ / "e/datab.ads", ArchiveFrom(desc));
+  MakeDir(dir_ / "c/ProgramData");
+  MakeDir(dir_ / "c/ProgramData/Orvenna D");
+  MakeDir(dir_ / "c/ProgramData/Orvenna D/kvtemp976");
+  s_.ExtractDataEntry(0);
+  EXPECT_EQ(ReadFile(dir_ / "c/ProgramData/Orvenna D/kvtemp976/表示.dat"), EntriesOf(desc)[0].data);
+}
+
+TEST_F(ExtractTest, ExistingOutputIsEmptiedAndRewritten) {
+  Program(ArchiveFrom("D|Orvenna|L; a.txt:5"));
+  WriteFile(dir_ / "c/Root/Orvenna/a.txt", std::string(5000, 'x'));
+  s_.ExtractProgramEntry(0);
+  EXPECT_EQ(ReadFile(dir_ / "c/Root/Orvenna/a.txt"), EntriesOf("D|F|L; a.txt:5")[0].data);
+}
+
+TEST_F(ExtractTest, RefusedNamesCreateNothingAndNameTheWouldBePath) {
+  struct {
+    std::string name;
+    const char* path;
+  } cases[] = {
+      {"..\\..\\evil.dll", "C:\\Root\\Orvenna\\..\\..\\evil.dll"},
+      {"sub/x", "C:\\Root\\Orvenna\\sub/x"},
+      {"", "C:\\Root\\Orvenna\\"},
+      {"CON", "C:\\Root\\Orvenna\\CON"},
+      {"C:x", "C:\\Root\\Orvenna\\C:x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program(ads::BuildArchive({"D", "Orvenna", "L"}, {{c.name, "payload"}}));
+    CFileException e = FileFailureOf([&] { s_.ExtractProgramEntry(0); });
+    EXPECT_EQ(e.m_cause, CFileException::badPath);
+    EXPECT_EQ(e.m_strFileName.str(), c.path);
+    EXPECT_EQ(ListDir(dir_ / "c/Root/Orvenna"), "");
+    EXPECT_EQ(ListDir(dir_ / "c/Root"), "Orvenna");
+  }
+}
+
+TEST_F(ExtractTest, OutputPathsBeyondMaxPathAreRefusedWhole) {
+  // "C:\Root\Orvenna\" is 16 bytes; 243 more make 259, the most that fits.
+  std::string folder(31, 'F');
+  std::strcpy(s_.m_szInstallRoot, ("C:\\" + std::string(200, 'r')).c_str());
+  MakeDir(dir_ / ("c/" + std::string(200, 'r')));
+  WriteFile(dir_ / "e/dataa.ads", ads::BuildArchive({"D", folder, "L"}, {{std::string(23, 'n'), "ok"},
+                                                                           {std::string(24, 'n'), "no"}}));
+  s_.ReadHeaderNames();
+  MakeDir(dir_ / ("c/" + std::string(200, 'r') + "/" + folder));
+  s_.ExtractProgramEntry(0);
+  EXPECT_EQ(std::strlen(s_.m_szTargetPath), 259u);
+  CFileException e = FileFailureOf([&] { s_.ExtractProgramEntry(1); });
+  EXPECT_EQ(e.m_cause, CFileException::badPath);
+  EXPECT_EQ(e.m_strFileName.GetLength(), 260);
+}
+
+TEST_F(ExtractTest, MissingDestinationFolderFailsAtTheOutputOpen) {
+  Program(ArchiveFrom("D|Orvenna|L; a.txt:5"));
+  std::strcpy(s_.m_szInstallRoot, "C:\\NoSuchRoot");
+  CFileException e = FileFailureOf([&] { s_.ExtractProgramEntry(0); });
+  EXPECT_EQ(e.m_cause, CFileException::badPath);
+  EXPECT_EQ(e.m_strFileName.str(), "C:\\NoSuchRoot\\Orvenna\\a.txt");
+}
+
+TEST_F(ExtractTest, InjectedFaultsLeaveTheOutputAsFarAsItGot) {
+  const char* desc = "D|Orvenna|L; big.bin:3000";
+  const std::string data = EntriesOf(desc)[0].data;
+  struct {
+    const char* what;
+    faults::Op op;
+    int nth;
+    int err;
+    int cause;
+    const char* name;            // in the message
+    long kept;                   // bytes of the output left on disk; -1: no output
+  } cases[] = {
+      {"archive open", faults::Op::Open, 1, EACCES, CFileException::accessDenied, "E:\\dataa.ads", -1},
+      {"output open", faults::Op::Open, 2, EACCES, CFileException::accessDenied, "C:\\Root\\Orvenna\\big.bin", -1},
+      {"name read", faults::Op::Read, 1, EIO, CFileException::hardIO, "", -1},
+      {"offset read", faults::Op::Read, 2, EIO, CFileException::hardIO, "", 0},
+      {"second chunk read", faults::Op::Read, 5, EIO, CFileException::hardIO, "", 1024},
+      {"second chunk write", faults::Op::Write, 2, ENOSPC, CFileException::diskFull, "C:\\Root\\Orvenna\\big.bin", 1024},
+      {"short write", faults::Op::Write, 3, 0, CFileException::diskFull, "C:\\Root\\Orvenna\\big.bin", 2048 + 100},
+      {"data seek", faults::Op::Seek, 4, EINVAL, CFileException::badSeek, "", 0},
+      {"archive close", faults::Op::Close, 1, EIO, CFileException::hardIO, "", 3000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Program(ArchiveFrom(desc));
+    std::remove((dir_ / "c/Root/Orvenna/big.bin").c_str());
+    faults::Clear();
+    faults::Inject(c.op, c.nth, c.err, 100);
+    CFileException e = FileFailureOf([&] { s_.ExtractProgramEntry(0); });
+    EXPECT_TRUE(faults::Fired());
+    EXPECT_EQ(e.m_cause, c.cause);
+    EXPECT_EQ(e.m_strFileName.str(), c.name);
+    if (c.kept < 0) {
+      EXPECT_FALSE(Exists(dir_ / "c/Root/Orvenna/big.bin"));
+    } else {
+      EXPECT_EQ(ReadFile(dir_ / "c/Root/Orvenna/big.bin"), data.substr(0, static_cast<std::size_t>(c.kept)));
+    }
+  }
+}
+
+}  // namespace

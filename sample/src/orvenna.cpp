@@ -10,15 +10,13 @@ const char kGreeting[] = "Orvenna サンプル製品が起動しました。";
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      RECT rc;
-      GetClientRect(hwnd, &rc);
-      DrawTextA(dc, kGreeting, -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-      EndPaint(hwnd, &ps);
+    case WM_CREATE:
+      CreateWindowA("STATIC", kGreeting, WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE, 0, 0, 0, 0, hwnd,
+                    nullptr, reinterpret_cast<CREATESTRUCTA*>(lParam)->hInstance, nullptr);
       return 0;
-    }
+    case WM_SIZE:
+      if (HWND label = GetWindow(hwnd, GW_CHILD)) MoveWindow(label, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;

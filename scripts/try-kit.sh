@@ -38,24 +38,22 @@ done
 
 dir=$PWD/build/try-kit
 mkdir -p "$dir"
-export WINEPREFIX=$dir/prefix WINEARCH=win32 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+# shellcheck source=scripts/wine-env.sh
+source scripts/wine-env.sh
+wine_env_common
+export WINEPREFIX=$dir/prefix
 
-xvfb_pid=""
+virtual=0
 cleanup() {
-  if [ -n "$xvfb_pid" ]; then
+  if [ $virtual -eq 1 ]; then
     wineserver -k >/dev/null 2>&1 || true
-    kill "$xvfb_pid" >/dev/null 2>&1 || true
+    kill "$ORV_XVFB_PID" >/dev/null 2>&1 || true
   fi
 }
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
-  n=$((90 + RANDOM % 400))
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$n"
+  virtual=1
+  wine_xvfb_start "$dir"
   echo "try-kit: no DISPLAY; running on Xvfb $DISPLAY"
 fi
 
@@ -69,7 +67,7 @@ if [ $fresh -eq 1 ] || [ ! -f "$WINEPREFIX/system.reg" ]; then
     if [ -L "$f" ]; then rm -f "$f" && mkdir -p "$f"; fi
   done
 fi
-if [ -n "$xvfb_pid" ]; then
+if [ $virtual -eq 1 ]; then
   # No window manager on Xvfb: unmanaged windows keep dialogs responsive.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
 fi
@@ -85,7 +83,7 @@ case $what in
 esac
 
 echo "try-kit: ${cmd[*]}"
-if [ -z "$xvfb_pid" ]; then
+if [ $virtual -eq 0 ]; then
   "${cmd[@]}" >"$dir/wine.log" 2>&1 || true
   echo "try-kit: done; the prefix stays in $WINEPREFIX (--fresh starts over)"
   exit 0

@@ -58,13 +58,14 @@ cmake --build --preset win32 -j "$jobs"
 echo "build: adspack (build/host)"
 cmake --build --preset host -j "$jobs" --target adspack
 
-built() { find build/win32 -name "$1" -type f -not -path '*/CMakeFiles/*' | head -n 1; }
+# The programs of this tree, as the win32 build lists them (empty: not built).
+built() { sed -n "s/^$1=//p" build/win32/kit-parts.txt; }
 
 if [ -n "$product" ]; then
   parts=(--program "$product/program" --data "$product/data")
 else
-  parts=(--program sample/program --program build/win32/sample/Orvenna.exe --data sample/data)
+  parts=(--program sample/program --program "$(built orvenna_sample)" --data sample/data)
 fi
 exec ./scripts/kit.sh --adspack build/host/tools/adspack/adspack \
-  --pellisor "$(built pellisor.exe)" --uninstall "$(built uninstall.exe)" \
+  --pellisor "$(built pellisor)" --uninstall "$(built uninstall)" \
   --dist "$dist" "${names[@]}" "${parts[@]}"

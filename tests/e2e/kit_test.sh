@@ -2,20 +2,13 @@
 # The kit as a vendor ships it: the sample product laid out by scripts/kit.sh
 # (what ./scripts/build.sh puts into dist/), installed from a medium drive,
 # then the desktop shortcut opened as a user would: the installed program's
-# window "Orvenna" comes up.
+# window "Orvenna" comes up; the kit's uninstaller then removes it all.
 source "$ORV_SOURCE_DIR/tests/e2e/lib.sh"
 e2e_begin
 
-# Until the uninstaller is built in this tree a stand-in takes its place in
-# the kit; this scenario never runs it.
-uninstall=${ORV_UNINSTALL:-}
-if [ -z "$uninstall" ]; then
-  uninstall=$OUT/uninstall-stand-in.exe
-  printf 'MZ' >"$uninstall"
-fi
 KIT=$OUT/dist
 "$ORV_SOURCE_DIR/scripts/kit.sh" --adspack "$ORV_ADSPACK" --dist "$KIT" \
-  --pellisor "$ORV_PELLISOR" --uninstall "$uninstall" \
+  --pellisor "$ORV_PELLISOR" --uninstall "$ORV_UNINSTALL" \
   --program "$ORV_SOURCE_DIR/sample/program" --program "$ORV_SAMPLE_EXE" \
   --data "$ORV_SOURCE_DIR/sample/data" >"$OUT/kit.log" 2>&1 || { cat "$OUT/kit.log" >&2; fail "kit.sh"; }
 (cd "$KIT" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS"
@@ -45,3 +38,9 @@ expect "the shortcut's program" Orvenna "$(drive caption "$win")"
 drive syscmd "$win" 0xF060
 drive gone "$win" || fail "the window Orvenna stayed open"
 echo "ok: the window closed"
+
+start_uninstaller
+drive click "$FORM" 1
+wait_removed "uninstalled" "$(c_drive)/Program Files/Orvenna" "$(c_drive)/ProgramData/Orvenna D" "$lnk"
+drive syscmd "$FORM" 0xF060
+expect_uninstaller_ends

@@ -114,15 +114,18 @@ class Model {
   const char* path_;
 };
 
-void Same(const Failure& got, const Failure& want, const char* what, const std::string& context) {
-  Require(got.cause == want.cause && (!got.cause || got.fileName == want.fileName), what,
-          context + "\ngot cause " + std::to_string(got.cause) + " on " + Escaped(got.fileName) +
-              "\nwant cause " + std::to_string(want.cause) + " on " + Escaped(want.fileName));
+void Same(const Failure& got, const Failure& want, const char* what, const std::string& context, int entry = -1) {
+  if (got.cause != want.cause || (got.cause && got.fileName != want.fileName))
+    Fail(what, context + (entry < 0 ? "" : ", entry " + std::to_string(entry)) + "\ngot cause " + std::to_string(got.cause) + " on " + Escaped(got.fileName) +
+                   "\nwant cause " + std::to_string(want.cause) + " on " + Escaped(want.fileName));
 }
 
 Scratch& TheScratch() {
-  // Deeper than the 31 + 31 bytes of a folder and an entry name could climb.
-  static Scratch s(24);
+  // A 31-byte name climbs at most 10 levels ("..\\" ten times) and outputs
+  // lie at least 2 levels below base(), so a climb out stays in the tree;
+  // folder names are confined before any output. Every level costs each
+  // path walk.
+  static Scratch s(8);
   static const bool mapped = [] {
     pathmap::SetDriveRoot('C', s.At("c"));
     pathmap::SetDriveRoot('D', s.At("d"));
@@ -168,6 +171,8 @@ class Install {
     }
     version_ = version % 2 ? 5 : 6;
     if (version_ == 5) Dir(profileRel_ + "/Application Data");
+    context_ = "root " + Escaped(root_) + ", profile " + Escaped(profile_.substr(0, 20)) + ", version " +
+               std::to_string(version_) + ", archive " + std::to_string(a_.size()) + " bytes";
   }
 
   void ProgramStep() {
@@ -194,7 +199,7 @@ class Install {
     Entries(model_, st.m_szProgramArchivePath, installFolder + "\\", installRel + "/",
             [&](int i) { st.ExtractProgramEntry(i); },
             [&](const std::string& path) {
-              Require(path == st.m_szTargetPath, "target path", Context() + "\n" + Escaped(st.m_szTargetPath));
+              if (path != st.m_szTargetPath) Fail("target path", Context() + "\n" + Escaped(st.m_szTargetPath));
             });
   }
 
@@ -218,14 +223,13 @@ class Install {
     std::map<std::string, std::string> got = s_.Listing();
     for (const auto& kv : want_) {
       auto it = got.find(kv.first);
-      Require(it != got.end(), "missing from the scratch tree", Context() + "\n" + Escaped(kv.first));
-      Require(it->second == kv.second, "contents differ", Context() + "\n" + Escaped(kv.first) + ": " +
-                                                              std::to_string(it->second.size()) + " bytes, want " +
-                                                              std::to_string(kv.second.size()));
+      if (it == got.end()) Fail("missing from the scratch tree", Context() + "\n" + Escaped(kv.first));
+      if (it->second != kv.second)
+        Fail("contents differ", Context() + "\n" + Escaped(kv.first) + ": " + std::to_string(it->second.size()) +
+                                    " bytes, want " + std::to_string(kv.second.size()));
       got.erase(it);
     }
-    Require(got.empty(), "written outside the destination folders",
-            Context() + "\n" + (got.empty() ? "" : Escaped(got.begin()->first)));
+    if (!got.empty()) Fail("written outside the destination folders", Context() + "\n" + Escaped(got.begin()->first));
     s_.Clear();
   }
 
@@ -245,22 +249,19 @@ class Install {
     Require(got == n, "entry count differs", Context());
     for (int i = 0; i < n; ++i) {
       Model::Entry e = model.Extract(i, prefix);
-      Same(Run([&] { extract(i); }), e.failure, "entry", Context() + "\nentry " + std::to_string(i));
+      Same(Run([&] { extract(i); }), e.failure, "entry", Context(), i);
       if (e.opened) want_[prefixRel + e.name] = e.bytes;
       if (e.opened) checkTarget(prefix + e.name);
       if (e.failure.cause) return;
     }
   }
 
-  std::string Context() const {
-    return "root " + Escaped(root_) + ", profile " + Escaped(profile_.substr(0, 20)) + ", version " +
-           std::to_string(version_) + ", archive " + std::to_string(a_.size()) + " bytes";
-  }
+  const std::string& Context() const { return context_; }
 
   Scratch& s_;
   Model model_, dataModel_;
   const std::string& a_;
-  std::string root_, rootRel_, profile_, profileRel_;
+  std::string root_, rootRel_, profile_, profileRel_, context_;
   unsigned version_ = 6;
   std::map<std::string, std::string> want_;
 };

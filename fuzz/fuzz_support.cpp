@@ -1,14 +1,14 @@
 #include "fuzz/fuzz_support.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-void Require(bool ok, const char* what, const std::string& detail) {
-  if (ok) return;
+void Fail(const char* what, const std::string& detail) {
   std::fprintf(stderr, "fuzz property failed: %s\n%s\n", what, detail.c_str());
   std::abort();
 }
@@ -29,6 +29,16 @@ std::string Escaped(const std::string& bytes) {
 
 namespace {
 
+std::string Contents(const std::string& path, std::size_t size) {
+  std::string bytes(size, '\0');
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  Require(fd >= 0, "cannot open", path);
+  ssize_t n = ::read(fd, &bytes[0], size);
+  ::close(fd);
+  Require(n == static_cast<ssize_t>(size), "short read", path);
+  return bytes;
+}
+
 void Walk(const std::string& path, const std::string& rel, std::map<std::string, std::string>* out) {
   DIR* d = ::opendir(path.c_str());
   Require(d != nullptr, "scratch folder unreadable", path);
@@ -36,13 +46,18 @@ void Walk(const std::string& path, const std::string& rel, std::map<std::string,
     std::string n = e->d_name;
     if (n == "." || n == "..") continue;
     std::string p = path + "/" + n, r = rel + n;
+    if (e->d_type == DT_DIR) {
+      (*out)[r + "/"] = std::string();
+      Walk(p, r + "/", out);
+      continue;
+    }
     struct stat st;
     Require(::lstat(p.c_str(), &st) == 0, "lstat failed", p);
     if (S_ISDIR(st.st_mode)) {
       (*out)[r + "/"] = std::string();
       Walk(p, r + "/", out);
     } else {
-      (*out)[r] = ReadFile(p);
+      (*out)[r] = Contents(p, static_cast<std::size_t>(st.st_size));
     }
   }
   ::closedir(d);

@@ -10,8 +10,11 @@
 
 #include "tests/support/temp_dir.h"
 
-// Prints `what` and the input's context, then aborts.
-void Require(bool ok, const char* what, const std::string& detail = std::string());
+// Prints `what` and `detail`, then aborts.
+[[noreturn]] void Fail(const char* what, const std::string& detail = std::string());
+inline void Require(bool ok, const char* what, const std::string& detail = std::string()) {
+  if (!ok) Fail(what, detail);
+}
 
 // A fresh temporary folder with the drive folders `depth` levels below it,
 // so that a path climbing out of a drive folder by ".." still lands inside

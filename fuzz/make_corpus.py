@@ -99,15 +99,15 @@ def name(text):
 def roundtrip_seeds():
     header = name("Orvenna") + name("Orvenna") + name("Orvenna.exe")
     return {
-        "entries": b"\0\0\0" + header + name("a.txt") + struct.pack("<H", 5) + name("ソ.bin") + struct.pack("<H", 1025)
+        "entries": b"\0" + header + name("a.txt") + struct.pack("<H", 5) + name("ソ.bin") + struct.pack("<H", 1025)
         + name("") + struct.pack("<H", 0) + name("k") + struct.pack("<H", 1024),
-        "bad-names": b"\0\0\0" + header + name("..\\x") + struct.pack("<H", 3) + name(b"a\0b") + struct.pack("<H", 1),
-        "long-name": b"\0\0\0" + name("x" * 32) + name("F") + name("L"),
-        "pad-1001": b"\0" + struct.pack("<H", 1000) + header + name("a") + struct.pack("<H", 7),
-        "pad-1002": b"\0" + struct.pack("<H", 1002) + header,
-        "tables-2g": b"\x01\0\0" + header + name("a") + struct.pack("<I", 0x7FFFFFFF - 32152)
+        "bad-names": b"\0" + header + name("..\\x") + struct.pack("<H", 3) + name(b"a\0b") + struct.pack("<H", 1),
+        "long-name": b"\0" + name("x" * 32) + name("F") + name("L"),
+        "pad-1001": b"\x02" + struct.pack("<H", 1000) + header + name("a") + struct.pack("<H", 7),
+        "pad-1002": b"\x02" + struct.pack("<H", 1002) + header,
+        "tables-2g": b"\x01" + header + name("a") + struct.pack("<I", 0x7FFFFFFF - 32152)
         + name("b") + struct.pack("<I", 1),
-        "tables": b"\x01\0\0" + header + name("a") + struct.pack("<I", 0) + name("b") + struct.pack("<I", 100000),
+        "tables": b"\x01" + header + name("a") + struct.pack("<I", 0) + name("b") + struct.pack("<I", 100000),
     }
 
 

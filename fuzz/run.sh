@@ -20,6 +20,8 @@ cmake --build "$out" -j "$(nproc)" --target "${targets[@]/%/_fuzzer}" >"$out.bui
   { tail -50 "$out.build.log"; exit 1; }
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The targets' scratch folders: memory is several times faster than disk here.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 pids=()
 for t in "${targets[@]}"; do
   mkdir -p "$out/corpus/$t" "$out/artifacts/$t"
@@ -33,7 +35,7 @@ for i in "${!targets[@]}"; do
   wait "${pids[$i]}" || status=1
 done
 
-printf '%-10s %12s %8s %6s %7s %8s %10s  %s\n' target executions exec/s cov ft corpus "corpus KB" result
+printf '%-10s %12s %8s %6s %7s %8s %12s  %s\n' target executions exec/s cov ft corpus "corpus bytes" result
 for t in "${targets[@]}"; do
   log="$out/$t.log"
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
@@ -41,8 +43,9 @@ for t in "${targets[@]}"; do
   last=$(grep -E '^#[0-9]+' "$log" | tail -1)
   cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")
   ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")
-  units=$(find "$out/corpus/$t" -type f | wc -l)
-  kb=$(du -sk "$out/corpus/$t" | cut -f1)
+  # The corpus as libFuzzer holds it at the end: inputs and their total size.
+  units=$(sed -n 's/.* corp: \([0-9]*\)\/.*/\1/p' <<<"$last")
+  bytes=$(sed -n 's/.* corp: [0-9]*\/\([0-9]*[bKM]*\).*/\1/p' <<<"$last")
   if grep -qE '^(==[0-9]+==ERROR|SUMMARY: |fuzz property failed|.*runtime error:)' "$log" ||
      [ -n "$(ls -A "$out/artifacts/$t")" ]; then
     result="FAILED (see $log)"
@@ -50,7 +53,7 @@ for t in "${targets[@]}"; do
   else
     result=ok
   fi
-  printf '%-10s %12s %8s %6s %7s %8s %10s  %s\n' "$t" "${execs:-?}" "${speed:-?}" "${cov:-?}" "${ft:-?}" \
-    "$units" "$kb" "$result"
+  printf '%-10s %12s %8s %6s %7s %8s %12s  %s\n' "$t" "${execs:-?}" "${speed:-?}" "${cov:-?}" "${ft:-?}" \
+    "${units:-?}" "${bytes:-?}" "$result"
 done
 exit $status

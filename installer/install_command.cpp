@@ -1,0 +1,94 @@
+#include "installer/install_command.h"
+
+#include <cstring>
+
+#include "archive/name_rule.h"
+#include "archive/reader.h"
+#include "framework/exception.h"
+
+namespace {
+
+constexpr unsigned kMbOk = 0;  // MB_OK: an OK button, no icon
+// The fifth character is the fullwidth hyphen-minus (0x81 0x7C), as shipped.
+constexpr char kFinishedText[] = "インスト－ルが終了しました。";
+
+// Ends the wait cursor however the command leaves, so that the busy cursor
+// never outlives a file error.
+class WaitCursor {
+ public:
+  explicit WaitCursor(InstallPlatform& platform) : platform_(platform) { platform_.DoWaitCursor(1); }
+  ~WaitCursor() { platform_.DoWaitCursor(-1); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  InstallPlatform& platform_;
+};
+
+// Appends `text` to the NUL-terminated text in buffer[size]; false, with the
+// buffer unchanged, when the result would not fit.
+bool Append(char* buffer, std::size_t size, const char* text) {
+  std::size_t have = std::strlen(buffer), add = std::strlen(text);
+  if (have + add + 1 > size) return false;
+  std::memcpy(buffer + have, text, add + 1);
+  return true;
+}
+
+}  // namespace
+
+void InstallCommand::OnInstall(InstallPlatform& platform) {
+  {
+    WaitCursor wait(platform);
+    InstallProgram(platform);
+    InstallData(platform);
+  }
+  platform.MessageBox(kFinishedText, "", kMbOk);
+}
+
+void InstallCommand::InstallProgram(InstallPlatform& platform) {
+  char szInstallPath[kInstallRootSize];
+  char szFolderPart[kInstallRootSize];
+  char szLinkPath[kMaxPath];
+
+  // The install folder: root + "\" + folder name. The header name is
+  // confined to one plain name so that nothing lands beside or above it.
+  std::memcpy(szInstallPath, m_szInstallRoot, sizeof szInstallPath);
+  szInstallPath[sizeof szInstallPath - 1] = '\0';
+  const CString installFolder = CString(szInstallPath) + "\\" + m_strFolderName;
+  szFolderPart[0] = '\0';
+  bool fits = Append(szFolderPart, sizeof szFolderPart, "\\") &&
+              Append(szFolderPart, sizeof szFolderPart, m_strFolderName) &&
+              Append(szInstallPath, sizeof szInstallPath, szFolderPart);
+  if (!fits || !ads::IsPlainFileName(m_strFolderName))
+    throw CFileException(CFileException::badPath, -1, installFolder);
+
+  // One level; an existing folder is fine, a missing parent shows at the
+  // first entry's open.
+  platform.CreateFolder(szInstallPath);
+
+  // Read anew on every run; N <= 0 extracts nothing.
+  const int nCount = ads::ReadEntryCount(m_szProgramArchivePath, m_nCountPos);
+  for (int i = 0; i < nCount; ++i) ExtractProgramEntry(i);
+
+  // The install path becomes the shortcut's target.
+  bool targetFits = Append(szInstallPath, sizeof szInstallPath, "\\") &&
+                    Append(szInstallPath, sizeof szInstallPath, m_strLaunchFile);
+
+  // A shortcut that cannot be made is left out silently: no desktop, a
+  // header name that is not one plain name, or a link path past 259 bytes.
+  if (!targetFits || !ads::IsPlainFileName(m_strDisplayName) || !ads::IsPlainFileName(m_strLaunchFile))
+    return;
+  szLinkPath[0] = '\0';
+  if (!platform.GetDesktopFolder(szLinkPath)) return;
+  szLinkPath[sizeof szLinkPath - 1] = '\0';
+  if (Append(szLinkPath, sizeof szLinkPath, "\\") && Append(szLinkPath, sizeof szLinkPath, m_strDisplayName) &&
+      Append(szLinkPath, sizeof szLinkPath, ".lnk"))
+    platform.CreateShellLink(szLinkPath, szInstallPath);
+}
+
+void InstallCommand::InstallData(InstallPlatform& platform) {
+  platform.CreateFolder(m_strDataRoot);
+  platform.CreateFolder(m_strDataTempDir);
+  const int nCount = ads::ReadEntryCount(m_szDataArchivePath, m_nCountPos);
+  for (int i = 0; i < nCount; ++i) ExtractDataEntry(i);
+}

@@ -1,16 +1,18 @@
-// Fuzz target: an archive installed as the installer does it, into a
-// scratch tree through the real file layer. The input's first 368 bytes (the
-// header and eight name slots) lie at 0 in the archive, any further bytes from
-// the offset table (32144) on, zeros between: short inputs reach the tables
-// and the entries. Bytes 100-102, which the installer never reads, choose the
-// install root, the profile folder and the Windows version. The same bytes
-// are the program archive and the data archive.
+// Fuzz target: an archive installed as the install button does it, into a
+// scratch tree through the real file layer and the real install command.
+// The input's first 368 bytes (the header and eight name slots) lie at 0 in
+// the archive, any further bytes from the offset table (32144) on, zeros
+// between: short inputs reach the tables and the entries. Bytes 100-104,
+// which the installer never reads, choose the install root, the profile
+// folder, the Windows version, the data step alone, and the desktop folder.
+// The same bytes are the program archive and the data archive.
 //
 // Every CFileException is an expected outcome, but an independent model of
-// the format says which one, at which entry, naming which file; afterwards
-// the scratch tree must hold exactly what the model expects: nothing outside
-// the destination folders, each output its span's bytes (empty when the
-// failure came after its open), nothing else.
+// the format says which one, naming which file; afterwards the scratch tree
+// must hold exactly what the model expects: nothing outside the destination
+// folders and the desktop, each output its span's bytes (empty when the
+// failure came after its open), nothing else. The wait cursor ends on every
+// path and the finishing message comes only after a whole install.
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -24,7 +26,7 @@
 #include "archive/reader.h"
 #include "framework/posix/path_map.h"
 #include "fuzz/fuzz_support.h"
-#include "installer/install_state.h"
+#include "installer/install_command.h"
 
 namespace {
 
@@ -47,7 +49,7 @@ struct Failure {
   std::string fileName;
 };
 
-Failure Run(const std::function<void()>& f) {
+Failure Outcome(const std::function<void()>& f) {
   try {
     f();
   } catch (const CFileException& e) {
@@ -130,6 +132,7 @@ Scratch& TheScratch() {
     pathmap::SetDriveRoot('C', s.At("c"));
     pathmap::SetDriveRoot('D', s.At("d"));
     pathmap::SetDriveRoot('E', s.At("e"));
+    pathmap::SetDriveRoot('F', s.At("f"));
     pathmap::SetCurrentDrive('D');
     return true;
   }();
@@ -137,85 +140,107 @@ Scratch& TheScratch() {
   return s;
 }
 
-// What the install command does for a folder: one level, result ignored.
-void CreateFolder(const char* path) {
-  std::string native;
-  if (pathmap::ToPosix(path, &native)) ::mkdir(native.c_str(), 0755);
-}
+// The platform of the install command over the scratch tree: folders are
+// made for real, the shortcut is a file holding its target's path.
+class Platform : public InstallPlatform {
+ public:
+  explicit Platform(std::string desktop, bool hasDesktop) : desktop_(std::move(desktop)), hasDesktop_(hasDesktop) {}
+  void CreateFolder(const char* path) override {
+    std::string native;
+    if (pathmap::ToPosix(path, &native)) ::mkdir(native.c_str(), 0755);
+  }
+  bool GetDesktopFolder(char (&path)[kMaxPath]) override {
+    if (!hasDesktop_) return false;
+    std::strcpy(path, desktop_.c_str());
+    return true;
+  }
+  bool CreateShellLink(const char* linkPath, const char* targetPath) override {
+    Require(std::strlen(linkPath) <= 259, "link path past 259 bytes", Escaped(linkPath));
+    std::string native;
+    if (!pathmap::ToPosix(linkPath, &native)) return false;
+    WriteFile(native, targetPath);
+    ++links;
+    return true;
+  }
+  void DoWaitCursor(int nCode) override {
+    waitDepth += nCode;
+    Require(waitDepth == 0 || waitDepth == 1, "wait cursor unbalanced");
+  }
+  void MessageBox(const char* text, const char* caption, unsigned type) override {
+    Require(*text && !*caption && type == 0, "finishing message");
+    ++boxes;
+  }
+  int waitDepth = 0, boxes = 0, links = 0;
 
+ private:
+  std::string desktop_;
+  bool hasDesktop_;
+};
+
+// One press of the install button after the dialog's initialisation, or
+// (on request) the data step alone, against the model's expectations.
 class Install {
  public:
-  Install(const std::string& archive, unsigned char rootChoice, unsigned char profileChoice, unsigned char version)
-      : s_(TheScratch()), model_(archive, kArchive), dataModel_(archive, kDataArchive), a_(archive) {
-    for (const char* d : {"c", "d", "e"}) Dir(d);
+  Install(const std::string& archive, const std::uint8_t* option)
+      : s_(TheScratch()), model_(archive, kArchive), dataModel_(archive, kDataArchive), a_(archive),
+        desktopName_(option[4] == 0 ? "Desktop" : std::string(option[4] > 240 ? 240 : option[4], 'K')),
+        hasDesktop_(option[4] != 255), platform_("F:\\" + desktopName_, hasDesktop_) {
+    for (const char* d : {"c", "d", "e", "f"}) Dir(d);
     WriteFile(s_.At("e/dataa.ads"), archive);
     WriteFile(s_.At("e/datab.ads"), archive);
     want_["e/dataa.ads"] = want_["e/datab.ads"] = archive;
-    if (rootChoice == 1) {
+    if (option[0] == 1) {
       root_ = "C:\\";
       rootRel_ = "c";
     } else {
-      std::string name = rootChoice == 0 ? "Root" : std::string(rootChoice > 250 ? 250 : rootChoice, 'R');
+      std::string name = option[0] == 0 ? "Root" : std::string(option[0] > 250 ? 250 : option[0], 'R');
       root_ = "C:\\" + name;
       rootRel_ = "c/" + name;
       Dir(rootRel_);
     }
-    if (profileChoice == 255) {
+    if (option[1] == 255) {
       profile_ = std::string(300, 'P');  // too long: taken as empty, so "\..." on the current drive
       profileRel_ = "d";
     } else {
-      std::string name = profileChoice == 0 ? "ProgramData" : std::string(profileChoice > 240 ? 240 : profileChoice, 'P');
+      std::string name = option[1] == 0 ? "ProgramData" : std::string(option[1] > 240 ? 240 : option[1], 'P');
       profile_ = "D:\\" + name;
       profileRel_ = "d/" + name;
       Dir(profileRel_);
     }
-    version_ = version % 2 ? 5 : 6;
+    version_ = option[2] % 2 ? 5 : 6;
     if (version_ == 5) Dir(profileRel_ + "/Application Data");
+    dataOnly_ = option[3] % 2;
+    if (hasDesktop_) Dir("f/" + desktopName_);
     context_ = "root " + Escaped(root_) + ", profile " + Escaped(profile_.substr(0, 20)) + ", version " +
-               std::to_string(version_) + ", archive " + std::to_string(a_.size()) + " bytes";
+               std::to_string(version_) + ", desktop " + std::to_string(option[4]) + (dataOnly_ ? ", data only" : "") +
+               ", archive " + std::to_string(a_.size()) + " bytes";
   }
 
-  void ProgramStep() {
-    InstallState st;
-    ComputeInstallLayout(st, "E:\\pellisor.exe", version_, profile_.c_str());
-    std::strcpy(st.m_szInstallRoot, root_.c_str());
-
+  void Run() {
+    InstallCommand cmd;
+    ComputeInstallLayout(cmd, "E:\\pellisor.exe", version_, profile_.c_str());
+    std::strcpy(cmd.m_szInstallRoot, root_.c_str());
+    // The dialog's initialisation: the names read before a failure stay, the
+    // others are empty, and the button still works.
     std::string display, folder, launch;
     Failure want = model_.String(0, &display);
     if (!want.cause) want = model_.String(32, &folder);
     if (!want.cause) want = model_.String(64, &launch);
-    Same(Run([&] { st.ReadHeaderNames(); }), want, "header names", Context());
-    if (want.cause) return;
-    Require(st.m_strDisplayName.str() == display && st.m_strFolderName.str() == folder &&
-                st.m_strLaunchFile.str() == launch,
-            "header names differ", Context());
+    Same(Outcome([&] { cmd.ReadHeaderNames(); }), want, "header names", Context());
+    if (cmd.m_strDisplayName.str() != display || cmd.m_strFolderName.str() != folder ||
+        cmd.m_strLaunchFile.str() != launch)
+      Fail("header names differ", Context());
 
-    // The install command's rule: the folder is one plain name under the root.
-    if (!ads::IsPlainFileName(folder.c_str())) return;
-    const std::string installFolder = root_ + "\\" + folder;
-    CreateFolder(installFolder.c_str());
-    const std::string installRel = rootRel_ + "/" + folder;
-    Dir(installRel);
-    Entries(model_, st.m_szProgramArchivePath, installFolder + "\\", installRel + "/",
-            [&](int i) { st.ExtractProgramEntry(i); },
-            [&](const std::string& path) {
-              if (path != st.m_szTargetPath) Fail("target path", Context() + "\n" + Escaped(st.m_szTargetPath));
-            });
-  }
-
-  void DataStep() {
-    InstallState st;
-    ComputeInstallLayout(st, "E:\\pellisor.exe", version_, profile_.c_str());
-    const std::string profile = profile_.size() > 255 ? "" : profile_;
-    const std::string suffix = version_ < 6 ? "\\Application Data\\Orvenna D" : "\\Orvenna D";
-    const std::string suffixRel = version_ < 6 ? "/Application Data/Orvenna D" : "/Orvenna D";
-    CreateFolder(st.m_strDataRoot);
-    CreateFolder(st.m_strDataTempDir);
-    Dir(profileRel_ + suffixRel);
-    Dir(profileRel_ + suffixRel + "/kvtemp976");
-    Entries(dataModel_, st.m_szDataArchivePath, profile + suffix + "\\kvtemp976\\",
-            profileRel_ + suffixRel + "/kvtemp976/", [&](int i) { st.ExtractDataEntry(i); },
-            [](const std::string&) {});
+    if (dataOnly_) {
+      want = DataStep();
+      Same(Outcome([&] { cmd.InstallData(platform_); }), want, "data step", Context());
+    } else {
+      want = ProgramStep(display, folder, launch);
+      if (!want.cause) want = DataStep();
+      Same(Outcome([&] { cmd.OnInstall(platform_); }), want, "install", Context());
+      Require(platform_.boxes == (want.cause ? 0 : 1), "finishing message", Context());
+    }
+    Require(platform_.waitDepth == 0, "wait cursor left on", Context());
   }
 
   // The scratch tree holds exactly what the model expects.
@@ -239,21 +264,41 @@ class Install {
     want_[rel + "/"] = std::string();
   }
 
-  void Entries(const Model& model, const char* archivePath, const std::string& prefix, const std::string& prefixRel,
-               const std::function<void(int)>& extract, const std::function<void(const std::string&)>& checkTarget) {
+  // What the program step should do, as the model sees it; its failure.
+  Failure ProgramStep(const std::string& display, const std::string& folder, const std::string& launch) {
+    const std::string installFolder = root_ + "\\" + folder;
+    if (installFolder.size() > 499 || !ads::IsPlainFileName(folder.c_str()))
+      return {CFileException::badPath, installFolder};
+    want_[rootRel_ + "/" + folder + "/"] = std::string();
+    Failure f = Entries(model_, installFolder + "\\", rootRel_ + "/" + folder + "/");
+    if (f.cause) return f;
+    const std::string target = installFolder + "\\" + launch;
+    const std::string link = "F:\\" + desktopName_ + "\\" + display + ".lnk";
+    if (target.size() <= 499 && ads::IsPlainFileName(display.c_str()) && ads::IsPlainFileName(launch.c_str()) &&
+        hasDesktop_ && link.size() <= 259)
+      want_["f/" + desktopName_ + "/" + display + ".lnk"] = target;
+    return {};
+  }
+
+  Failure DataStep() {
+    const std::string profile = profile_.size() > 255 ? "" : profile_;
+    const std::string suffix = version_ < 6 ? "\\Application Data\\Orvenna D" : "\\Orvenna D";
+    const std::string suffixRel = version_ < 6 ? "/Application Data/Orvenna D" : "/Orvenna D";
+    want_[profileRel_ + suffixRel + "/"] = std::string();
+    want_[profileRel_ + suffixRel + "/kvtemp976/"] = std::string();
+    return Entries(dataModel_, profile + suffix + "\\kvtemp976\\", profileRel_ + suffixRel + "/kvtemp976/");
+  }
+
+  // The count, then each entry up to the first failure.
+  Failure Entries(const Model& model, const std::string& prefix, const std::string& prefixRel) {
     std::int32_t n = 0;
-    Failure want = model.Count(&n);
-    std::int32_t got = 0;
-    Same(Run([&] { got = ads::ReadEntryCount(archivePath, ads::kCountPos); }), want, "entry count", Context());
-    if (want.cause) return;
-    Require(got == n, "entry count differs", Context());
-    for (int i = 0; i < n; ++i) {
+    Failure f = model.Count(&n);
+    for (int i = 0; !f.cause && i < n; ++i) {
       Model::Entry e = model.Extract(i, prefix);
-      Same(Run([&] { extract(i); }), e.failure, "entry", Context(), i);
       if (e.opened) want_[prefixRel + e.name] = e.bytes;
-      if (e.opened) checkTarget(prefix + e.name);
-      if (e.failure.cause) return;
+      f = e.failure;
     }
+    return f;
   }
 
   const std::string& Context() const { return context_; }
@@ -261,8 +306,12 @@ class Install {
   Scratch& s_;
   Model model_, dataModel_;
   const std::string& a_;
+  std::string desktopName_;
+  bool hasDesktop_;
+  Platform platform_;
   std::string root_, rootRel_, profile_, profileRel_, context_;
   unsigned version_ = 6;
+  bool dataOnly_ = false;
   std::map<std::string, std::string> want_;
 };
 
@@ -270,10 +319,10 @@ class Install {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string archive = Expand(data, size);
-  auto at = [&](std::size_t i) { return i < size ? data[i] : static_cast<std::uint8_t>(0); };
-  Install install(archive, at(100), at(101), at(102));
-  install.ProgramStep();
-  install.DataStep();
+  std::uint8_t option[5] = {};
+  for (std::size_t i = 0; i < 5 && 100 + i < size; ++i) option[i] = data[100 + i];
+  Install install(archive, option);
+  install.Run();
   install.Check();
   return 0;
 }

@@ -72,6 +72,10 @@ def archive_seeds():
         "empty-profile-xp": archive(std, [("a", 1)], options=b"\x00\xff\x01"),
         "xp": archive(std, [("a", 2049)], options=b"\x00\x00\x01"),
         "duplicate-names": archive(std, [("same", 9), ("same", 2)]),
+        "data-only": archive(std, [("d.dat", 3000)], options=b"\x00\x00\x00\x01"),
+        "no-desktop": archive(std, [("Orvenna.exe", 10)], options=b"\x00\x00\x00\x00\xff"),
+        "long-desktop": archive(("d" * 31, "F", "L.exe"), [("L.exe", 1)], options=b"\x00\x00\x00\x00\xf0"),
+        "bad-display": archive(("a\\b", "F", "L.exe"), [("L.exe", 1)]),
     }
 
 

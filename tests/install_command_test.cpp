@@ -4,17 +4,21 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "archive/format.h"
 #include "framework/exception.h"
 #include "framework/posix/faults.h"
 #include "framework/posix/path_map.h"
 #include "installer/install_command.h"
 #include "tests/support/fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tree_snapshot.h"
 
 namespace {
 
@@ -83,11 +87,16 @@ class InstallCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
     faults::Clear();
+    FreshScratch();
+  }
+  // A new scratch tree: drives C: and E: and the folders a machine has.
+  void FreshScratch() {
     pathmap::ClearDrives();
-    MakeDir(dir_ / "c");
-    MakeDir(dir_ / "e");
-    pathmap::SetDriveRoot('C', dir_ / "c");
-    pathmap::SetDriveRoot('E', dir_ / "e");
+    dir_ = std::make_unique<TempDir>();
+    MakeDir(*dir_ / "c");
+    MakeDir(*dir_ / "e");
+    pathmap::SetDriveRoot('C', *dir_ / "c");
+    pathmap::SetDriveRoot('E', *dir_ / "e");
     for (const char* p : {"C:\\Program Files", "C:\\ProgramData", "C:\\users", "C:\\users\\u", kDesktop})
       MakeDir(Native(p));
   }
@@ -149,7 +158,7 @@ class InstallCommandTest : public ::testing::Test {
     EXPECT_EQ(platform_.waits.front(), 1);
   }
 
-  TempDir dir_;
+  std::unique_ptr<TempDir> dir_;
   InstallCommand cmd_;
   FakePlatform platform_;
   std::string program_, data_;
@@ -391,32 +400,230 @@ TEST_F(InstallCommandTest, InstallRootTooLongForTheInstallPathIsRefused) {
   ExpectWaitBalanced();
 }
 
-// Injected faults, one at a time at every file operation of a full run:
-// each one leaves as a file error (never a finishing message), the wait
-// cursor ends, and pressing again afterwards repairs everything.
-TEST_F(InstallCommandTest, EveryInjectedFaultIsReportedAndASecondPressRepairs) {
-  Prepare(kStandard);
-  faults::Clear();
-  ASSERT_FALSE(Install());
-  const int total = faults::Count(faults::Op::Any);
-  ASSERT_GT(total, 20);
-  for (int n = 1; n <= total; ++n) {
-    SCOPED_TRACE(n);
+// The file operations of one whole install, as the install sequence is laid
+// down: per archive a count read (open, seek, read, close), then per entry
+// open, name read, output open, two offset reads, seek to the start, the
+// 1024-byte copy reads and writes, close of the archive, close of the output.
+struct FileOp {
+  faults::Op kind;
+  std::string file;  // opens: the path opened; writes: the output
+  bool program;      // in the program step (before the shortcut)
+  int entry;         // -1: the count read
+  bool fieldRead;    // a read of a header or table field
+  unsigned bytes;    // writes: bytes written
+};
+
+void AddArchiveOps(const std::string& archivePath, const std::string& description, const std::string& outPrefix,
+                   bool program, std::vector<FileOp>* ops) {
+  using faults::Op;
+  const std::vector<ads::Entry> entries = EntriesOf(description);
+  const std::int64_t size = static_cast<std::int64_t>(ArchiveFrom(description).size());
+  ops->push_back({Op::Open, archivePath, program, -1, false, 0});
+  ops->push_back({Op::Seek, "", program, -1, false, 0});
+  ops->push_back({Op::Read, "", program, -1, true, 0});
+  ops->push_back({Op::Close, "", program, -1, false, 0});
+  std::int64_t start = ads::DataStart(static_cast<int>(entries.size()));
+  for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+    const std::string out = outPrefix + entries[i].name;
+    const std::int64_t length = static_cast<std::int64_t>(entries[i].data.size());
+    ops->push_back({Op::Open, archivePath, program, i, false, 0});
+    ops->push_back({Op::Seek, "", program, i, false, 0});
+    ops->push_back({Op::Read, "", program, i, true, 0});
+    ops->push_back({Op::Open, out, program, i, false, 0});
+    for (int k = 0; k < 2; ++k) {
+      ops->push_back({Op::Seek, "", program, i, false, 0});
+      ops->push_back({Op::Read, "", program, i, true, 0});
+    }
+    ops->push_back({Op::Seek, "", program, i, false, 0});
+    std::int64_t pos = start, total = 0;
+    for (;;) {
+      std::int64_t n = std::min<std::int64_t>(1024, size - pos);
+      ops->push_back({Op::Read, "", program, i, false, 0});
+      pos += n;
+      total += n;
+      std::int64_t w = total > length ? length - (total - n) : n;
+      if (w > 0) ops->push_back({Op::Write, out, program, i, false, static_cast<unsigned>(w)});
+      if (total >= length) break;
+    }
+    ops->push_back({Op::Close, "", program, i, false, 0});
+    ops->push_back({Op::Close, "", program, i, false, 0});
+    start += length;
+  }
+}
+
+// How the sweep fails an operation: every kind with an error of its own, or
+// reads and writes that transfer 3 bytes of what they were asked.
+enum class Sweep { Errors, ShortTransfers };
+
+struct Expected {
+  bool completes;
+  int cause;
+  std::string fileName;
+};
+
+int ErrnoFor(const FileOp& op) {
+  switch (op.kind) {
+    case faults::Op::Open: return op.entry >= 0 && op.file.find(".ads") == std::string::npos ? EACCES : EWOULDBLOCK;
+    case faults::Op::Seek: return EINVAL;
+    case faults::Op::Write: return ENOSPC;
+    default: return EIO;
+  }
+}
+
+Expected ExpectedOutcome(const FileOp& op, Sweep sweep, const std::string& archivePath) {
+  if (sweep == Sweep::ShortTransfers) {
+    if (op.kind == faults::Op::Write)
+      return op.bytes > 3 ? Expected{false, CFileException::diskFull, op.file} : Expected{true, 0, ""};
+    if (op.fieldRead) return {false, CFileException::endOfFile, archivePath};
+    return {true, 0, ""};  // the copy reads again
+  }
+  switch (op.kind) {
+    case faults::Op::Open:
+      return {false, op.file.find(".ads") == std::string::npos ? CFileException::accessDenied
+                                                               : CFileException::sharingViolation, op.file};
+    case faults::Op::Seek: return {false, CFileException::badSeek, ""};
+    case faults::Op::Write: return {false, CFileException::diskFull, op.file};
+    default: return {false, CFileException::hardIO, ""};
+  }
+}
+
+class InstallFaultSweep : public InstallCommandTest, public ::testing::WithParamInterface<Sweep> {
+ protected:
+  static constexpr char kSweepData[] = "|||; d0.txt:0; d1.bin:2048; d2.bin:1100";
+  static constexpr char kDataTemp[] = "C:\\ProgramData\\Orvenna D\\kvtemp976\\";
+
+  // The tree under the allowed places that a run stopped before operation
+  // `failed` (ops.size(): none) leaves, the failing one transferring
+  // `partial` bytes.
+  TreeSnapshot ExpectedTree(const std::vector<FileOp>& ops, std::size_t failed, unsigned partial) {
+    TreeSnapshot tree;
+    tree["c/Program Files/Folder"] = DirEntry();
+    std::map<std::string, std::string> outputs;
+    bool programDone = true;
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+      const FileOp& op = ops[i];
+      if (i >= failed) {
+        if (op.program) programDone = false;
+        if (i == failed && op.kind == faults::Op::Write) outputs[op.file] += Prefix(op, partial);
+        continue;
+      }
+      if (op.kind == faults::Op::Open && op.entry >= 0 && op.file.find(".ads") == std::string::npos)
+        outputs[op.file];
+      if (op.kind == faults::Op::Write) outputs[op.file] += Prefix(op, op.bytes);
+    }
+    if (programDone) {
+      tree["c/ProgramData/Orvenna D"] = DirEntry();
+      tree["c/ProgramData/Orvenna D/kvtemp976"] = DirEntry();
+      tree["c/users/u/Desktop/Disp.lnk"] = FileEntry("C:\\Program Files\\Folder\\a.exe");
+    }
+    for (const auto& [file, bytes] : outputs) tree[Relative(file)] = FileEntry(bytes);
+    return tree;
+  }
+
+  // The next `count` bytes of the output `op` writes to.
+  std::string Prefix(const FileOp& op, unsigned count) {
+    std::string& written = written_[op.file];
+    const std::string& all = EntryData(op);
+    std::string part = all.substr(written.size(), std::min<std::size_t>(count, op.bytes));
+    written += part;
+    return part;
+  }
+  const std::string& EntryData(const FileOp& op) {
+    static std::vector<ads::Entry> program = EntriesOf(kStandard), data = EntriesOf(kSweepData);
+    return (op.program ? program : data)[static_cast<std::size_t>(op.entry)].data;
+  }
+  std::string Relative(const std::string& windowsPath) {
+    return Native(windowsPath).substr(dir_->path().size() + 1);
+  }
+  static bool Allowed(const std::string& path) {
+    for (const char* place : {"c/Program Files/Folder", "c/ProgramData/Orvenna D"})
+      if (path == place || path.rfind(std::string(place) + "/", 0) == 0) return true;
+    return path == "c/users/u/Desktop/Disp.lnk";
+  }
+
+  std::map<std::string, std::string> written_;
+};
+
+// Fails the 1st, 2nd, ... file operation of a whole install in turn until a
+// run completes. Each failure names its cause and file, leaves everything
+// outside the install folder, the data folders and the shortcut as it was,
+// and leaves exactly the outputs written so far (the last one a prefix of
+// its entry, nothing after it); pressing again then repairs everything.
+TEST_P(InstallFaultSweep, EveryOperationFailsCleanlyAndASecondPressRepairs) {
+  const Sweep sweep = GetParam();
+  std::vector<FileOp> ops;
+  AddArchiveOps("E:\\dataa.ads", kStandard, "C:\\Program Files\\Folder\\", true, &ops);
+  AddArchiveOps("E:\\datab.ads", kSweepData, kDataTemp, false, &ops);
+
+  int runs = 0;
+  for (std::size_t n = 0;; ++n) {
+    SCOPED_TRACE("operation " + std::to_string(n + 1));
+    FreshScratch();
     platform_ = FakePlatform();
-    faults::Inject(faults::Op::Any, n, EIO);
+    written_.clear();
+    Prepare(kStandard, kSweepData);
+    const TreeSnapshot before = SnapshotTree(dir_->path());
+
+    Expected expected{true, 0, ""};
+    unsigned partial = 0;
+    if (n < ops.size()) {
+      const FileOp& op = ops[n];
+      if (sweep == Sweep::ShortTransfers && op.kind != faults::Op::Read && op.kind != faults::Op::Write) continue;
+      int nth = 0;
+      for (std::size_t i = 0; i <= n; ++i) nth += ops[i].kind == op.kind;
+      expected = ExpectedOutcome(op, sweep, op.program ? "E:\\dataa.ads" : "E:\\datab.ads");
+      partial = sweep == Sweep::ShortTransfers ? 3 : 0;
+      faults::Inject(op.kind, nth, sweep == Sweep::ShortTransfers ? 0 : ErrnoFor(op), 3);
+    } else {
+      faults::Clear();
+    }
+    ++runs;
     std::optional<CFileException> e = Install();
-    ASSERT_TRUE(faults::Fired());
-    ASSERT_TRUE(e);
-    EXPECT_EQ(e->m_cause, CFileException::hardIO);
-    ExpectWaitBalanced();
-    EXPECT_TRUE(platform_.boxes.empty());
+    const bool fired = faults::Fired();
+    const int opsRun = faults::Count(faults::Op::Any);
     faults::Clear();
+
+    EXPECT_EQ(ChangesOutside(before, SnapshotTree(dir_->path()), Allowed), "");
+    ExpectWaitBalanced();
+    if (n >= ops.size()) {
+      // The run that meets no fault: the model holds every operation.
+      EXPECT_FALSE(e);
+      EXPECT_EQ(opsRun, static_cast<int>(ops.size()));
+      EXPECT_EQ(Filter(SnapshotTree(dir_->path(), false), Allowed), ExpectedTree(ops, ops.size(), 0));
+      ExpectFinished();
+      break;
+    }
+    ASSERT_TRUE(fired);
+    if (expected.completes) {
+      EXPECT_FALSE(e);
+      ExpectProgramFiles("C:\\Program Files\\Folder");
+      ExpectDataFiles();
+      ExpectFinished();
+      continue;
+    }
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->m_cause, expected.cause);
+    EXPECT_EQ(e->m_strFileName.str(), expected.fileName);
+    char message[512];
+    ASSERT_TRUE(e->GetErrorMessage(message, sizeof message));
+    EXPECT_EQ(std::string(message).rfind(expected.fileName.empty() ? "無題のﾌｧｲﾙ " : expected.fileName + " ", 0), 0u)
+        << message;
+    EXPECT_EQ(Filter(SnapshotTree(dir_->path(), false), Allowed), ExpectedTree(ops, n, partial));
+    EXPECT_TRUE(platform_.boxes.empty());
+
+    platform_ = FakePlatform();
     EXPECT_FALSE(Install());
     ExpectProgramFiles("C:\\Program Files\\Folder");
     ExpectDataFiles();
     ExpectFinished();
   }
+  std::printf("[ sweep ] %zu file operations per install, %d runs\n", ops.size(), runs);
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, InstallFaultSweep, ::testing::Values(Sweep::Errors, Sweep::ShortTransfers),
+                         [](const ::testing::TestParamInfo<Sweep>& info) {
+                           return info.param == Sweep::Errors ? "Errors" : "ShortTransfers";
+                         });
 
 TEST_F(InstallCommandTest, FailuresNameTheFileWhereTheFileLayerKnowsIt) {
   Prepare(kStandard);

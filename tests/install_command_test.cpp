@@ -16,6 +16,7 @@
 #include "framework/posix/faults.h"
 #include "framework/posix/path_map.h"
 #include "installer/install_command.h"
+#include "tests/support/fake_platform.h"
 #include "tests/support/fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tree_snapshot.h"
@@ -24,64 +25,8 @@ namespace {
 
 const char kFinished[] = "\x83\x43\x83\x93\x83\x58\x83\x67\x81\x7C\x83\x8B\x82\xAA\x8F\x49\x97\xB9\x82\xB5\x82\xDC\x82"
                          "\xB5\x82\xBD\x81\x42";  // インスト－ルが終了しました。
-const char kDesktop[] = "C:\\users\\u\\Desktop";
 const char kStandard[] = "Disp|Folder|a.exe; a.exe:5; b.dat:1025; c.txt:0";
 const char kData[] = "|||; d1.bin:2048; d2.bin:7";
-
-std::string Native(const std::string& windowsPath) {
-  std::string out;
-  if (!pathmap::ToPosix(windowsPath.c_str(), &out)) ADD_FAILURE() << "unmapped " << windowsPath;
-  return out;
-}
-
-struct Shortcut {
-  std::string link, target;
-};
-
-// The platform as the dialog provides it, on real folders: a shortcut file
-// holds its target's path.
-class FakePlatform : public InstallPlatform {
- public:
-  std::optional<std::string> desktop = std::string(kDesktop);
-  std::vector<std::string> folders;
-  std::vector<Shortcut> shortcuts;
-  std::vector<int> waits;
-  int waitDepth = 0;
-  struct Box {
-    std::string text, caption;
-    unsigned type;
-  };
-  std::vector<Box> boxes;
-
-  void CreateFolder(const char* path) override {
-    folders.push_back(path);
-    ::mkdir(Native(path).c_str(), 0755);
-  }
-  bool GetDesktopFolder(char (&path)[kMaxPath]) override {
-    if (!desktop) return false;
-    std::strncpy(path, desktop->c_str(), kMaxPath - 1);
-    path[kMaxPath - 1] = '\0';
-    return true;
-  }
-  bool CreateShellLink(const char* linkPath, const char* targetPath) override {
-    EXPECT_LE(std::strlen(linkPath), 259u);
-    shortcuts.push_back({linkPath, targetPath});
-    try {
-      WriteFile(Native(linkPath), targetPath);
-      return true;
-    } catch (const std::exception&) {
-      return false;
-    }
-  }
-  void DoWaitCursor(int nCode) override {
-    waits.push_back(nCode);
-    waitDepth += nCode;
-  }
-  void MessageBox(const char* text, const char* caption, unsigned type) override {
-    EXPECT_EQ(waitDepth, 0) << "message shown under the wait cursor";
-    boxes.push_back({text, caption, type});
-  }
-};
 
 class InstallCommandTest : public ::testing::Test {
  protected:

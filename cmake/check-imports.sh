@@ -3,6 +3,8 @@
 # all on the reviewed list of functions that Windows XP SP3 has.
 # usage: check-imports.sh OBJDUMP EXE ALLOWLIST [gui|console]
 set -euo pipefail
+# objdump speaks the locale's language otherwise (the Wine runs use ja_JP).
+export LC_ALL=C
 objdump=$1 exe=$2 allow=$3 subsystem=${4:-gui}
 
 dump=$("$objdump" -p "$exe")

@@ -32,6 +32,7 @@ const CauseCodes kOsErrorTable[] = {
 
 constexpr unsigned kFirstFileMessage = 61856;  // + cause
 constexpr unsigned kUntitledFile = 61446;
+constexpr unsigned kMemoryShort = 61475;
 
 }  // namespace
 
@@ -45,6 +46,15 @@ int CFileException::OsErrorToException(long osError) {
 bool CException::GetErrorMessage(char* buffer, unsigned maxLength) const {
   if (buffer && maxLength) buffer[0] = '\0';
   return false;
+}
+
+bool CMemoryException::GetErrorMessage(char* buffer, unsigned maxLength) const {
+  if (!buffer || maxLength == 0) return false;
+  CString text = LoadFrameworkString(kMemoryShort);
+  std::size_t n = static_cast<std::size_t>(text.GetLength()) < maxLength - 1 ? text.GetLength() : maxLength - 1;
+  std::memcpy(buffer, text.c_str(), n);
+  buffer[n] = '\0';
+  return true;
 }
 
 bool CFileException::GetErrorMessage(char* buffer, unsigned maxLength) const {

@@ -12,7 +12,11 @@ class CException {
   void Delete() { delete this; }
 };
 
-class CMemoryException : public CException {};
+class CMemoryException : public CException {
+ public:
+  // String 61475, the out-of-memory message.
+  bool GetErrorMessage(char* buffer, unsigned maxLength) const override;
+};
 class CUserException : public CException {};
 
 class CFileException : public CException {

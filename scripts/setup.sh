@@ -10,6 +10,7 @@ packages=(
   wine wine32:i386
   xvfb xdotool imagemagick x11-utils
   liblnk-utils locales p7zip-full
+  fonts-ipafont-gothic
   clang libclang-rt-14-dev
 )
 

@@ -10,6 +10,11 @@
 #endif
 #include <windows.h>
 
+// The class library's members of these names are ours; call the Win32
+// functions by their A names.
+#undef MessageBox
+#undef SendMessage
+
 // Closes a handle when it goes out of scope; Traits know the invalid value.
 template <typename Traits>
 class ScopedHandle {

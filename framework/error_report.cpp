@@ -1,0 +1,108 @@
+#include "framework/error_report.h"
+
+#include <cstring>
+
+#include "framework/cp932.h"
+
+namespace report {
+namespace {
+
+struct MessageRow {
+  unsigned message;  // 0: every other message
+  int commandFrom;   // for WM_COMMAND: 0 menu or accelerator, 1 control; -1 any
+  MessageRule rule;
+};
+
+const MessageRow kMessageRules[] = {
+    {kWmCreate, -1, {-1, false, false, 0}},
+    {kWmPaint, -1, {0, true, false, 0}},
+    {kWmCommand, 0, {1, false, true, kCommandFailure}},
+    {kWmCommand, 1, {1, false, true, kInternalFailure}},
+    {0, -1, {0, false, true, kInternalFailure}},
+};
+
+struct KindRow {
+  ExceptionKind kind;
+  ReportStyle dispatch;
+  ReportStyle dataExchange;
+};
+
+const KindRow kKindStyles[] = {
+    {ExceptionKind::memory, {true, kMbIconExclamation | kMbSystemModal}, {true, kMbIconExclamation}},
+    {ExceptionKind::user, {false, 0}, {false, 0}},
+    {ExceptionKind::other, {true, kMbIconStop}, {true, kMbIconExclamation}},
+};
+
+const KindRow& RowFor(ExceptionKind kind) {
+  for (const KindRow& row : kKindStyles)
+    if (row.kind == kind) return row;
+  return kKindStyles[2];
+}
+
+}  // namespace
+
+MessageRule RuleForMessage(unsigned message, bool fromControl) {
+  const int from = fromControl ? 1 : 0;
+  for (const MessageRow& row : kMessageRules) {
+    if (row.message == 0) return row.rule;
+    if (row.message == message && (row.commandFrom < 0 || row.commandFrom == from)) return row.rule;
+  }
+  return kMessageRules[sizeof kMessageRules / sizeof kMessageRules[0] - 1].rule;
+}
+
+ExceptionKind KindOf(const CException& e) {
+  if (dynamic_cast<const CMemoryException*>(&e)) return ExceptionKind::memory;
+  if (dynamic_cast<const CUserException*>(&e)) return ExceptionKind::user;
+  return ExceptionKind::other;
+}
+
+ReportStyle DispatchStyle(ExceptionKind kind) { return RowFor(kind).dispatch; }
+ReportStyle DataExchangeStyle(ExceptionKind kind) { return RowFor(kind).dataExchange; }
+
+CString ReportText(const CException& e, unsigned fallbackId) {
+  char text[512];
+  if (e.GetErrorMessage(text, sizeof text) && text[0]) return CString(text);
+  return LoadFrameworkString(fallbackId ? fallbackId : kNoErrorMessage);
+}
+
+}  // namespace report
+
+namespace {
+
+// Start of the file name: behind the last "\" or "/" that is not a trail byte.
+const char* FileNameStart(const char* path) {
+  const char* name = path;
+  for (const char* p = path; *p;) {
+    std::size_t n = cp932::CharLength(p);
+    if (n == 1 && (cp932::IsSeparator(*p) || *p == ':')) name = p + 1;
+    p += n;
+  }
+  return name;
+}
+
+// "." is never a trail byte, but scan by characters all the same.
+const char* LastDot(const char* from) {
+  const char* dot = nullptr;
+  for (const char* p = from; *p;) {
+    std::size_t n = cp932::CharLength(p);
+    if (n == 1 && *p == '.') dot = p;
+    p += n;
+  }
+  return dot;
+}
+
+}  // namespace
+
+CString AppNameFromModulePath(const char* path) {
+  if (!path) return CString();
+  const char* name = FileNameStart(path);
+  const char* dot = LastDot(name);
+  return dot ? CString(name, static_cast<int>(dot - name)) : CString(name);
+}
+
+CString HelpPathFromModulePath(const char* path) {
+  if (!path) return CString();
+  const char* dot = LastDot(FileNameStart(path));
+  CString base = dot ? CString(path, static_cast<int>(dot - path)) : CString(path);
+  return base + ".HLP";
+}

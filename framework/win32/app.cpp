@@ -1,0 +1,109 @@
+#include "framework/win32/app.h"
+
+#include <new>
+
+#include "framework/error_report.h"
+
+namespace {
+CWinApp* g_app = nullptr;
+constexpr UINT kAppTitleString = 57344;
+}  // namespace
+
+CWinApp* AfxGetApp() { return g_app; }
+
+const MessageMap CWinApp::messageMap = {nullptr, nullptr, 0};
+
+CWinApp::CWinApp(const char* appName) : m_strAppName(appName) { g_app = this; }
+
+CWinApp::~CWinApp() {
+  if (g_app == this) g_app = nullptr;
+}
+
+void CWinApp::InitApplication(HINSTANCE hInstance) {
+  m_hInstance = hInstance;
+  char path[MAX_PATH + 1] = {};
+  ::GetModuleFileNameA(hInstance, path, MAX_PATH);
+  if (m_strAppName.IsEmpty()) {
+    char title[256];
+    int n = ::LoadStringA(hInstance, kAppTitleString, title, sizeof title);
+    m_strAppName = n > 0 ? CString(title, n) : AppNameFromModulePath(path);
+  }
+  m_strHelpPath = HelpPathFromModulePath(path);
+}
+
+int CWinApp::Run() {
+  MSG msg;
+  while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageA(&msg);
+  }
+  return ExitInstance();
+}
+
+void CWinApp::DoWaitCursor(int nCode) {
+  m_nWaitCursorCount += nCode;
+  if (m_nWaitCursorCount > 0) {
+    HCURSOR previous = ::SetCursor(::LoadCursorA(nullptr, MAKEINTRESOURCEA(32514)));  // IDC_WAIT
+    if (nCode > 0 && m_nWaitCursorCount == 1) m_hcurWaitCursorRestore = previous;
+  } else {
+    m_nWaitCursorCount = 0;
+    // An end without a begin must not hide the cursor.
+    ::SetCursor(m_hcurWaitCursorRestore ? m_hcurWaitCursorRestore : ::LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)));
+  }
+}
+
+int CWinApp::DoMessageBox(const char* prompt, UINT type, UINT) {
+  HWND owner = m_pMainWnd && ::IsWindow(m_pMainWnd->m_hWnd) ? ::GetLastActivePopup(m_pMainWnd->m_hWnd) : nullptr;
+  return ::MessageBoxA(owner, prompt, m_strAppName, type);
+}
+
+LRESULT CWinApp::ProcessWndProcException(CException* e, const MSG* pMsg) {
+  const report::MessageRule rule =
+      report::RuleForMessage(pMsg->message, pMsg->message == WM_COMMAND && pMsg->lParam != 0);
+  if (rule.validateWindow) ::ValidateRect(pMsg->hwnd, nullptr);
+  if (rule.report) {
+    const report::ReportStyle style = report::DispatchStyle(report::KindOf(*e));
+    if (style.shown) AfxMessageBox(report::ReportText(*e, rule.fallbackId), style.type);
+  }
+  return rule.result;
+}
+
+DWORD CWinApp::GetHelpContext() const {
+  CDialog* dlg = nullptr;
+  for (HWND w = ::GetFocus(); w && !dlg; w = ::GetParent(w)) dlg = CDialog::FromHandle(w);
+  if (!dlg && m_pMainWnd) dlg = CDialog::FromHandle(m_pMainWnd->m_hWnd);
+  return dlg ? 0x20000 + dlg->m_nIDHelp : 0;
+}
+
+void CWinApp::OnHelp() {
+  const DWORD context = GetHelpContext();
+  HWND owner = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
+  if (!::WinHelpA(owner, m_strHelpPath, HELP_CONTEXT, context)) AfxMessageBox(report::kHelpFailed, MB_ICONEXCLAMATION);
+}
+
+int AfxMessageBox(const char* text, UINT type, UINT helpId) {
+  CWinApp* app = AfxGetApp();
+  return app ? app->DoMessageBox(text, type, helpId) : ::MessageBoxA(nullptr, text, "", type);
+}
+
+int AfxMessageBox(UINT idPrompt, UINT type) { return AfxMessageBox(LoadFrameworkString(idPrompt), type, idPrompt); }
+
+// The program entry: the framework's start, the application's InitInstance,
+// its message loop when it asks for one, and its ExitInstance.
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
+  CWinApp* app = AfxGetApp();
+  if (!app) return -1;
+  try {
+    app->InitApplication(hInstance);
+    return app->InitInstance() ? app->Run() : app->ExitInstance();
+  } catch (CException& e) {
+    MSG msg = {nullptr, 0, 0, 0, 0, {0, 0}};
+    try {
+      app->ProcessWndProcException(&e, &msg);
+    } catch (...) {
+    }
+  } catch (...) {
+    ::MessageBoxA(nullptr, LoadFrameworkString(report::kInternalFailure), app->m_strAppName, MB_ICONSTOP);
+  }
+  return -1;
+}

@@ -4,6 +4,7 @@
 // that nothing outside the install folder, the data folders and the
 // shortcut changed. Row ids are those of the document.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -107,7 +108,30 @@ struct Row {
   const char* emptyFile;                   // the output that the failure left empty
   bool shortcut;
   const char* dataFiles;  // data temp folder listing; null: no data folders
+  // Plants links before the run, given drive C:'s folder; each points to
+  // C:\victim, which must stay as it was.
+  std::function<void(const std::string& c)> plant;
 };
+
+// A folder C:\victim with a file in it, and a link at `rel` (under C:) to it.
+std::function<void(const std::string&)> LinkToVictim(const std::string& rel) {
+  return [rel](const std::string& c) {
+    MakeDir(c + "/victim");
+    WriteFile(c + "/victim/canary.txt", "keep");
+    std::string at = c + "/" + rel;
+    if (::symlink((c + "/victim").c_str(), at.c_str()) != 0) ADD_FAILURE() << "cannot link " << at;
+  };
+}
+std::function<void(const std::string&)> Then(std::function<void(const std::string&)> first,
+                                             std::function<void(const std::string&)> second) {
+  return [=](const std::string& c) {
+    first(c);
+    second(c);
+  };
+}
+std::function<void(const std::string&)> Folder(const std::string& rel) {
+  return [rel](const std::string& c) { MakeDir(c + "/" + rel); };
+}
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.id; }
 
@@ -117,61 +141,65 @@ const std::string kNoFolderName = std::string("C:\\Program Files\\") + kBadPath;
 
 const Row kRows[] = {
     // Program archive header, read as the dialog opens.
-    {"H1", "", {}, kData, {}, "", std::string(kProgramArchive) + kNotFound, kNoFolderName, nullptr, nullptr, false, nullptr},
-    {"H2", kProgram, CutTo(50), kData, {}, "", std::string(kProgramArchive) + kEndOfFile, kNoFolderName, nullptr, nullptr, false, nullptr},
-    {"H3", kProgram, NoNul(ads::kDisplayNamePos), kData, {}, "", std::string(kProgramArchive) + kInvalidFile, kNoFolderName, nullptr, nullptr, false, nullptr},
-    {"H4", kProgram, NoNul(ads::kFolderNamePos), kData, {}, "", std::string(kProgramArchive) + kInvalidFile, kNoFolderName, nullptr, nullptr, false, nullptr},
-    {"H5", kProgram, NoNul(ads::kLaunchFilePos), kData, {}, "", std::string(kProgramArchive) + kInvalidFile, kFinishes, "a.exe b.dat c.txt", nullptr, false, "d1.bin d2.bin"},
-    {"H6", "Disp|..\\..\\Windows|a.exe; a.exe:5", {}, kData, {}, "", {}, std::string("C:\\Program Files\\..\\..\\Windows") + kBadPath, nullptr, nullptr, false, nullptr},
-    {"H7", "Disp||a.exe; a.exe:5", {}, kData, {}, "", {}, kNoFolderName, nullptr, nullptr, false, nullptr},
-    {"H8", "Disp|CON|a.exe; a.exe:5", {}, kData, {}, "", {}, std::string("C:\\Program Files\\CON") + kBadPath, nullptr, nullptr, false, nullptr},
-    {"H9", "..\\..\\x|Folder|a.exe; a.exe:5", {}, kData, {}, "", {}, kFinishes, "a.exe", nullptr, false, "d1.bin d2.bin"},
-    {"H10", "Disp|Folder|..\\..\\x.exe; a.exe:5", {}, kData, {}, "", {}, kFinishes, "a.exe", nullptr, false, "d1.bin d2.bin"},
+    {"H1", "", {}, kData, {}, "", std::string(kProgramArchive) + kNotFound, kNoFolderName, nullptr, nullptr, false, nullptr, {}},
+    {"H2", kProgram, CutTo(50), kData, {}, "", std::string(kProgramArchive) + kEndOfFile, kNoFolderName, nullptr, nullptr, false, nullptr, {}},
+    {"H3", kProgram, NoNul(ads::kDisplayNamePos), kData, {}, "", std::string(kProgramArchive) + kInvalidFile, kNoFolderName, nullptr, nullptr, false, nullptr, {}},
+    {"H4", kProgram, NoNul(ads::kFolderNamePos), kData, {}, "", std::string(kProgramArchive) + kInvalidFile, kNoFolderName, nullptr, nullptr, false, nullptr, {}},
+    {"H5", kProgram, NoNul(ads::kLaunchFilePos), kData, {}, "", std::string(kProgramArchive) + kInvalidFile, kFinishes, "a.exe b.dat c.txt", nullptr, false, "d1.bin d2.bin", {}},
+    {"H6", "Disp|..\\..\\Windows|a.exe; a.exe:5", {}, kData, {}, "", {}, std::string("C:\\Program Files\\..\\..\\Windows") + kBadPath, nullptr, nullptr, false, nullptr, {}},
+    {"H7", "Disp||a.exe; a.exe:5", {}, kData, {}, "", {}, kNoFolderName, nullptr, nullptr, false, nullptr, {}},
+    {"H8", "Disp|CON|a.exe; a.exe:5", {}, kData, {}, "", {}, std::string("C:\\Program Files\\CON") + kBadPath, nullptr, nullptr, false, nullptr, {}},
+    {"H9", "..\\..\\x|Folder|a.exe; a.exe:5", {}, kData, {}, "", {}, kFinishes, "a.exe", nullptr, false, "d1.bin d2.bin", {}},
+    {"H10", "Disp|Folder|..\\..\\x.exe; a.exe:5", {}, kData, {}, "", {}, kFinishes, "a.exe", nullptr, false, "d1.bin d2.bin", {}},
     // Entry counts.
-    {"C1", kProgram, Count(0), kData, {}, "", {}, kFinishes, "", nullptr, true, "d1.bin d2.bin"},
-    {"C2", kProgram, Count(-1), kData, {}, "", {}, kFinishes, "", nullptr, true, "d1.bin d2.bin"},
-    {"C3", kProgram, Count(INT32_MIN), kData, {}, "", {}, kFinishes, "", nullptr, true, "d1.bin d2.bin"},
-    {"C4", ManyEntries(1001), {}, kData, {}, "", {}, kFinishes, kManyListing.c_str(), nullptr, true, "d1.bin d2.bin"},
-    {"C5", kProgram, Count(1002), kData, {}, "", {}, std::string(kProgramArchive) + kInvalidFile, "", nullptr, false, nullptr},
-    {"C6", kProgram, {}, kData, Count(1002), "", {}, std::string(kDataArchive) + kInvalidFile, "a.exe b.dat c.txt", nullptr, true, ""},
-    {"C7", kProgram, CutTo(98), kData, {}, "", {}, std::string(kProgramArchive) + kEndOfFile, "", nullptr, false, nullptr},
-    {"C8", kProgram, Count(4), kData, {}, "", {}, std::string(kInstallFolder) + kBadPath, "a.exe b.dat c.txt", nullptr, false, nullptr},
+    {"C1", kProgram, Count(0), kData, {}, "", {}, kFinishes, "", nullptr, true, "d1.bin d2.bin", {}},
+    {"C2", kProgram, Count(-1), kData, {}, "", {}, kFinishes, "", nullptr, true, "d1.bin d2.bin", {}},
+    {"C3", kProgram, Count(INT32_MIN), kData, {}, "", {}, kFinishes, "", nullptr, true, "d1.bin d2.bin", {}},
+    {"C4", ManyEntries(1001), {}, kData, {}, "", {}, kFinishes, kManyListing.c_str(), nullptr, true, "d1.bin d2.bin", {}},
+    {"C5", kProgram, Count(1002), kData, {}, "", {}, std::string(kProgramArchive) + kInvalidFile, "", nullptr, false, nullptr, {}},
+    {"C6", kProgram, {}, kData, Count(1002), "", {}, std::string(kDataArchive) + kInvalidFile, "a.exe b.dat c.txt", nullptr, true, "", {}},
+    {"C7", kProgram, CutTo(98), kData, {}, "", {}, std::string(kProgramArchive) + kEndOfFile, "", nullptr, false, nullptr, {}},
+    {"C8", kProgram, Count(4), kData, {}, "", {}, std::string(kInstallFolder) + kBadPath, "a.exe b.dat c.txt", nullptr, false, nullptr, {}},
     // Entry spans.
-    {"S1", kProgram, Offset(2, 32160), kData, {}, "", {}, std::string(kProgramArchive) + kInvalidFile, "a.exe b.dat", "b.dat", false, nullptr},
-    {"S2", kProgram, Offset(2, 0x7FFFFFFF), kData, {}, "", {}, std::string(kProgramArchive) + kInvalidFile, "a.exe b.dat", "b.dat", false, nullptr},
-    {"S3", kProgram, Offset(0, -16), kData, {}, "", {}, std::string(kProgramArchive) + kInvalidFile, "a.exe", "a.exe", false, nullptr},
-    {"S4", kProgram, CutBy(100), kData, {}, "", {}, std::string(kProgramArchive) + kInvalidFile, "a.exe b.dat", "b.dat", false, nullptr},
-    {"S5", kProgram, CutTo(ads::kOffsetTablePos + 6), kData, {}, "", {}, std::string(kProgramArchive) + kEndOfFile, "a.exe", "a.exe", false, nullptr},
+    {"S1", kProgram, Offset(2, 32160), kData, {}, "", {}, std::string(kProgramArchive) + kInvalidFile, "a.exe b.dat", "b.dat", false, nullptr, {}},
+    {"S2", kProgram, Offset(2, 0x7FFFFFFF), kData, {}, "", {}, std::string(kProgramArchive) + kInvalidFile, "a.exe b.dat", "b.dat", false, nullptr, {}},
+    {"S3", kProgram, Offset(0, -16), kData, {}, "", {}, std::string(kProgramArchive) + kInvalidFile, "a.exe", "a.exe", false, nullptr, {}},
+    {"S4", kProgram, CutBy(100), kData, {}, "", {}, std::string(kProgramArchive) + kInvalidFile, "a.exe b.dat", "b.dat", false, nullptr, {}},
+    {"S5", kProgram, CutTo(ads::kOffsetTablePos + 6), kData, {}, "", {}, std::string(kProgramArchive) + kEndOfFile, "a.exe", "a.exe", false, nullptr, {}},
     // Entry names.
-    {"N1", kProgram, NoNul(ads::kNameTablePos + 32), kData, {}, "", {}, std::string(kProgramArchive) + kInvalidFile, "a.exe", nullptr, false, nullptr},
-    {"N2", "Disp|Folder|a.exe; a.exe:5; ..\\x:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "..\\x" + kBadPath, "a.exe", nullptr, false, nullptr},
-    {"N3", "Disp|Folder|a.exe; ..\\..\\..\\Windows\\system32\\x.dll:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "..\\..\\..\\Windows\\system32\\x.dll" + kBadPath, "", nullptr, false, nullptr},
-    {"N4", "Disp|Folder|a.exe; C:\\evil.exe:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "C:\\evil.exe" + kBadPath, "", nullptr, false, nullptr},
-    {"N5", "Disp|Folder|a.exe; a/b:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "a/b" + kBadPath, "", nullptr, false, nullptr},
-    {"N6", "Disp|Folder|a.exe; ..:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + ".." + kBadPath, "", nullptr, false, nullptr},
-    {"N7", "Disp|Folder|a.exe; CON:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "CON" + kBadPath, "", nullptr, false, nullptr},
-    {"N8", "Disp|Folder|a.exe; com1.txt:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "com1.txt" + kBadPath, "", nullptr, false, nullptr},
-    {"N9", "Disp|Folder|a.exe; a.exe.:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "a.exe." + kBadPath, "", nullptr, false, nullptr},
-    {"N10", "Disp|Folder|a.exe; a.exe :3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "a.exe " + kBadPath, "", nullptr, false, nullptr},
-    {"N11", "Disp|Folder|a.exe; a.exe:x:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "a.exe:x" + kBadPath, "", nullptr, false, nullptr},
-    {"N12", "Disp|Folder|a.exe; a*b:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "a*b" + kBadPath, "", nullptr, false, nullptr},
-    {"N13", "Disp|Folder|a.exe; a\tb:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "a\tb" + kBadPath, "", nullptr, false, nullptr},
-    {"N14", "Disp|Folder|a.exe; :3", {}, kData, {}, "", {}, std::string(kInstallFolder) + kBadPath, "", nullptr, false, nullptr},
-    {"N15", "Disp|Folder|a.exe; ab\x83:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "ab\x83" + kBadPath, "", nullptr, false, nullptr},
-    {"N16", "Disp|Folder|ソ.exe; ソ.exe:3; 表示.txt:1100", {}, kData, {}, "", {}, kFinishes, "ソ.exe 表示.txt", nullptr, true, "d1.bin d2.bin"},
-    {"N17", "Disp|Folder|a.exe; a.exe:5; a.exe:9", {}, kData, {}, "", {}, kFinishes, "a.exe", nullptr, true, "d1.bin d2.bin"},
+    {"N1", kProgram, NoNul(ads::kNameTablePos + 32), kData, {}, "", {}, std::string(kProgramArchive) + kInvalidFile, "a.exe", nullptr, false, nullptr, {}},
+    {"N2", "Disp|Folder|a.exe; a.exe:5; ..\\x:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "..\\x" + kBadPath, "a.exe", nullptr, false, nullptr, {}},
+    {"N3", "Disp|Folder|a.exe; ..\\..\\..\\Windows\\system32\\x.dll:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "..\\..\\..\\Windows\\system32\\x.dll" + kBadPath, "", nullptr, false, nullptr, {}},
+    {"N4", "Disp|Folder|a.exe; C:\\evil.exe:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "C:\\evil.exe" + kBadPath, "", nullptr, false, nullptr, {}},
+    {"N5", "Disp|Folder|a.exe; a/b:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "a/b" + kBadPath, "", nullptr, false, nullptr, {}},
+    {"N6", "Disp|Folder|a.exe; ..:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + ".." + kBadPath, "", nullptr, false, nullptr, {}},
+    {"N7", "Disp|Folder|a.exe; CON:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "CON" + kBadPath, "", nullptr, false, nullptr, {}},
+    {"N8", "Disp|Folder|a.exe; com1.txt:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "com1.txt" + kBadPath, "", nullptr, false, nullptr, {}},
+    {"N9", "Disp|Folder|a.exe; a.exe.:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "a.exe." + kBadPath, "", nullptr, false, nullptr, {}},
+    {"N10", "Disp|Folder|a.exe; a.exe :3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "a.exe " + kBadPath, "", nullptr, false, nullptr, {}},
+    {"N11", "Disp|Folder|a.exe; a.exe:x:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "a.exe:x" + kBadPath, "", nullptr, false, nullptr, {}},
+    {"N12", "Disp|Folder|a.exe; a*b:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "a*b" + kBadPath, "", nullptr, false, nullptr, {}},
+    {"N13", "Disp|Folder|a.exe; a\tb:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "a\tb" + kBadPath, "", nullptr, false, nullptr, {}},
+    {"N14", "Disp|Folder|a.exe; :3", {}, kData, {}, "", {}, std::string(kInstallFolder) + kBadPath, "", nullptr, false, nullptr, {}},
+    {"N15", "Disp|Folder|a.exe; ab\x83:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "ab\x83" + kBadPath, "", nullptr, false, nullptr, {}},
+    {"N16", "Disp|Folder|ソ.exe; ソ.exe:3; 表示.txt:1100", {}, kData, {}, "", {}, kFinishes, "ソ.exe 表示.txt", nullptr, true, "d1.bin d2.bin", {}},
+    {"N17", "Disp|Folder|a.exe; a.exe:5; a.exe:9", {}, kData, {}, "", {}, kFinishes, "a.exe", nullptr, true, "d1.bin d2.bin", {}},
     // Path lengths and roots.
-    {"P1", "Disp|Folder|a.exe; a.exe:5", {}, kData, {}, RootForOutputPath(259), {}, kFinishes, "a.exe", nullptr, true, "d1.bin d2.bin"},
-    {"P2", "Disp|Folder|a.exe; a.exe:5", {}, kData, {}, RootForOutputPath(260), {}, RootForOutputPath(260) + "\\Folder\\a.exe" + kBadPath, "", nullptr, false, nullptr},
-    {"P3", kProgram, {}, kData, {}, LongRoot(495), {}, Shown(LongRoot(495) + "\\Folder" + kBadPath), nullptr, nullptr, false, nullptr},
-    {"P4", kProgram, {}, kData, {}, "C:\\", {}, kFinishes, "a.exe b.dat c.txt", nullptr, true, "d1.bin d2.bin"},
-    {"P5", kProgram, {}, kData, {}, "!C:\\Nowhere", {}, std::string("C:\\Nowhere\\Folder\\a.exe") + kBadPath, nullptr, nullptr, false, nullptr},
+    {"P1", "Disp|Folder|a.exe; a.exe:5", {}, kData, {}, RootForOutputPath(259), {}, kFinishes, "a.exe", nullptr, true, "d1.bin d2.bin", {}},
+    {"P2", "Disp|Folder|a.exe; a.exe:5", {}, kData, {}, RootForOutputPath(260), {}, RootForOutputPath(260) + "\\Folder\\a.exe" + kBadPath, "", nullptr, false, nullptr, {}},
+    {"P3", kProgram, {}, kData, {}, LongRoot(495), {}, Shown(LongRoot(495) + "\\Folder" + kBadPath), nullptr, nullptr, false, nullptr, {}},
+    {"P4", kProgram, {}, kData, {}, "C:\\", {}, kFinishes, "a.exe b.dat c.txt", nullptr, true, "d1.bin d2.bin", {}},
+    {"P5", kProgram, {}, kData, {}, "!C:\\Nowhere", {}, std::string("C:\\Nowhere\\Folder\\a.exe") + kBadPath, nullptr, nullptr, false, nullptr, {}},
     // Data archive.
-    {"D1", kProgram, {}, nullptr, {}, "", {}, std::string(kDataArchive) + kNotFound, "a.exe b.dat c.txt", nullptr, true, ""},
-    {"D2", kProgram, {}, "folder", {}, "", {}, std::string(kDataArchive) + kAccessDenied, "a.exe b.dat c.txt", nullptr, true, ""},
-    {"D3", kProgram, {}, "|||; d1.bin:4; ..\\..\\x:3", {}, "", {}, std::string("C:\\ProgramData\\Orvenna D\\kvtemp976\\..\\..\\x") + kBadPath, "a.exe b.dat c.txt", nullptr, true, "d1.bin"},
-    {"D4", kProgram, {}, kData, [](std::string& a) { a.replace(0, 96, std::string(96, '\xFF')); }, "", {}, kFinishes, "a.exe b.dat c.txt", nullptr, true, "d1.bin d2.bin"},
-    {"D5", kProgram, {}, kData, Offset(2, 0x7FFFFFFF), "", {}, std::string(kDataArchive) + kInvalidFile, "a.exe b.dat c.txt", "d2.bin", true, "d1.bin d2.bin"},
+    {"D1", kProgram, {}, nullptr, {}, "", {}, std::string(kDataArchive) + kNotFound, "a.exe b.dat c.txt", nullptr, true, "", {}},
+    {"D2", kProgram, {}, "folder", {}, "", {}, std::string(kDataArchive) + kAccessDenied, "a.exe b.dat c.txt", nullptr, true, "", {}},
+    {"D3", kProgram, {}, "|||; d1.bin:4; ..\\..\\x:3", {}, "", {}, std::string("C:\\ProgramData\\Orvenna D\\kvtemp976\\..\\..\\x") + kBadPath, "a.exe b.dat c.txt", nullptr, true, "d1.bin", {}},
+    {"D4", kProgram, {}, kData, [](std::string& a) { a.replace(0, 96, std::string(96, '\xFF')); }, "", {}, kFinishes, "a.exe b.dat c.txt", nullptr, true, "d1.bin d2.bin", {}},
+    {"D5", kProgram, {}, kData, Offset(2, 0x7FFFFFFF), "", {}, std::string(kDataArchive) + kInvalidFile, "a.exe b.dat c.txt", "d2.bin", true, "d1.bin d2.bin", {}},
+    // Links planted where the installer writes.
+    {"L1", kProgram, {}, kData, {}, "", {}, std::string("C:\\Program Files\\Folder") + kAccessDenied, nullptr, nullptr, false, nullptr, LinkToVictim("Program Files/Folder")},
+    {"L2", kProgram, {}, kData, {}, "", {}, std::string("C:\\ProgramData\\Orvenna D") + kAccessDenied, "a.exe b.dat c.txt", nullptr, true, nullptr, LinkToVictim("ProgramData/Orvenna D")},
+    {"L3", kProgram, {}, kData, {}, "", {}, std::string("C:\\ProgramData\\Orvenna D\\kvtemp976") + kAccessDenied, "a.exe b.dat c.txt", nullptr, true, nullptr, Then(Folder("ProgramData/Orvenna D"), LinkToVictim("ProgramData/Orvenna D/kvtemp976"))},
 };
 
 std::string MessageOf(const CFileException& e) {
@@ -240,6 +268,7 @@ TEST_P(BadInput, ClearMessageAndNothingLost) {
     if (!rootMissing) MakeRoot(root);
     std::strcpy(cmd_.m_szInstallRoot, root.c_str());
   }
+  if (row.plant) row.plant(dir_ / "c");
   const TreeSnapshot before = SnapshotTree(dir_.path());
 
   // As the dialog opens.
@@ -286,7 +315,7 @@ TEST_P(BadInput, ClearMessageAndNothingLost) {
       if (!ads::IsPlainFileName(name.c_str()) || !Exists(Native(folder + "\\" + name))) continue;
       EXPECT_EQ(ReadFile(Native(folder + "\\" + name)), expectedBytes(name, bytes)) << name;
     }
-  } else {
+  } else if (!row.plant) {
     EXPECT_FALSE(folderOk && Exists(Native(folder)));
   }
   EXPECT_EQ(platform_.shortcuts.size(), row.shortcut ? 1u : 0u);
@@ -299,7 +328,7 @@ TEST_P(BadInput, ClearMessageAndNothingLost) {
           EXPECT_EQ(ReadFile(Native(temp + "\\" + name)), expectedBytes(name, bytes)) << name;
         }
     }
-  } else {
+  } else if (!row.plant) {
     EXPECT_FALSE(Exists(Native("C:\\ProgramData\\Orvenna D")));
   }
 }
@@ -309,7 +338,7 @@ TEST(BadInputCatalogue, DocumentListsTheseRows) {
   std::ifstream doc(ORV_SOURCE_DIR "/docs/bad-input.md");
   ASSERT_TRUE(doc);
   std::string line, ids;
-  const std::regex row(R"(^\| ([HCSNPD][0-9]+) \|)");
+  const std::regex row(R"(^\| ([HCSNPDL][0-9]+) \|)");
   std::smatch m;
   while (std::getline(doc, line))
     if (std::regex_search(line, m, row)) ids += m[1].str() + " ";

@@ -47,6 +47,10 @@ class FakePlatform : public InstallPlatform {
     folders.push_back(path);
     ::mkdir(Native(path).c_str(), 0755);
   }
+  bool IsLink(const char* path) override {
+    struct stat st;
+    return ::lstat(Native(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  }
   bool GetDesktopFolder(char (&path)[kMaxPath]) override {
     if (!desktop) return false;
     std::strncpy(path, desktop->c_str(), kMaxPath - 1);

@@ -8,7 +8,7 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   googletest libgtest-dev
   wine wine32:i386
-  xvfb xdotool imagemagick x11-utils
+  xvfb xdotool imagemagick x11-utils fonts-ipafont-gothic
   liblnk-utils locales p7zip-full
   fonts-ipafont-gothic
   clang libclang-rt-14-dev

@@ -1,23 +1,60 @@
 # Sourced by the test scripts: a Wine prefix and an X display of the run's
 # own, never the user's. wine_env_start DIR makes a fresh prefix in DIR and
 # starts Xvfb and a persistent wineserver; wine_env_stop ends them.
+# wine_env_start also keeps a template of the fresh prefix; each end-to-end
+# scenario runs in a copy of it (wine_scenario_start), with a display and a
+# wineserver of the scenario's own, so that scenarios can run in parallel.
 # shellcheck shell=bash
+
+wine_env_common() {
+  export WINEARCH=win32
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+}
+
+# Xvfb on a display number that it picks free itself; sets DISPLAY.
+wine_xvfb_start() {
+  local dir=$1 i
+  rm -f "$dir/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 </dev/null &
+  export ORV_XVFB_PID=$!
+  for i in $(seq 250); do
+    [ -s "$dir/display" ] && break
+    sleep 0.02
+  done
+  if ! [ -s "$dir/display" ]; then
+    echo "wine-env: Xvfb did not start (see $dir/xvfb.log)" >&2
+    return 1
+  fi
+  export DISPLAY=":$(head -n1 "$dir/display")"
+}
+
+# A copy of prefix SRC at DST in a fraction of a second: hard links for the
+# Windows folder, real copies of what programs write in place (registry,
+# profile files, C: outside the Windows folder).
+wine_prefix_copy() {
+  local src=$1 dst=$2 f
+  rm -rf "$dst"
+  cp -al "$src" "$dst"
+  rm -f "$dst/wineserver"
+  for f in "$src"/*.reg "$src"/drive_c/windows/*.ini; do
+    [ -e "$f" ] && cp --remove-destination -p "$f" "$dst/${f#"$src"/}"
+  done
+  for f in "$src"/drive_c/*; do
+    [ "$(basename "$f")" = windows ] && continue
+    rm -rf "$dst/drive_c/$(basename "$f")"
+    cp -a "$f" "$dst/drive_c/"
+  done
+}
 
 wine_env_start() {
   local dir=$1
   rm -rf "$dir" && mkdir -p "$dir"
   export ORV_WINE_DIR=$dir
   export WINEPREFIX=$dir/prefix
-  export WINEARCH=win32
-  export WINEDEBUG=-all
-  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-  export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
-
-  local n=$((90 + RANDOM % 400))
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
-  export ORV_XVFB_PID=$!
-  export DISPLAY=":$n"
+  wine_env_common
+  wine_xvfb_start "$dir"
 
   wineboot -i >"$dir/wineboot.log" 2>&1 </dev/null
   wineserver -w
@@ -31,6 +68,8 @@ wine_env_start() {
   done
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$dir/wineboot.log" 2>&1 </dev/null
   wineserver -w
+  wine_prefix_copy "$WINEPREFIX" "$dir/template"
+  export ORV_WINE_TEMPLATE=$dir/template
   wineserver -p
   wine cmd /c exit >>"$dir/wineboot.log" 2>&1 </dev/null || true
   export ORV_WINE_READY=1
@@ -40,4 +79,65 @@ wine_env_stop() {
   [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1 || true
   [ -n "${ORV_XVFB_PID:-}" ] && kill "$ORV_XVFB_PID" >/dev/null 2>&1 || true
   unset ORV_WINE_READY ORV_XVFB_PID
+}
+
+# One scenario's world in DIR: a copy of the run's template prefix, an X
+# display and a warm wineserver; VERSION (win98, winxp, win7, win10, ...)
+# sets the Windows version the programs see.
+wine_scenario_start() {
+  local dir=$1 version=${2:-}
+  if [ -z "${ORV_WINE_TEMPLATE:-}" ] || ! [ -d "$ORV_WINE_TEMPLATE" ]; then
+    echo "wine-env: no template prefix; run the Windows tests through scripts/test.sh" >&2
+    return 2
+  fi
+  mkdir -p "$dir"
+  export ORV_WINE_DIR=$dir
+  export WINEPREFIX=$dir/prefix
+  wine_env_common
+  wine_prefix_copy "$ORV_WINE_TEMPLATE" "$WINEPREFIX"
+  wine_xvfb_start "$dir"
+  # Its output goes to a file: a server holding the test's pipes keeps CTest waiting.
+  wineserver -p >"$dir/wineserver.log" 2>&1 </dev/null
+  # The prefix's services start with the first program and keep its output
+  # open: let that be one whose output goes to a file.
+  wine cmd /c exit >>"$dir/wineserver.log" 2>&1 </dev/null || true
+  if [ -n "$version" ]; then wine_windows_version "$version"; fi
+}
+
+wine_scenario_stop() {
+  wine_env_stop
+}
+
+wine_windows_version() {
+  wine winecfg /v "$1" >>"$ORV_WINE_DIR/winecfg.log" 2>&1 </dev/null
+}
+
+# Starts a Windows program in the background; its output goes to
+# $ORV_WINE_DIR/NAME.log and its pid to ORV_BG_PID.
+wine_start() {
+  local name=$1
+  shift
+  wine "$@" >"$ORV_WINE_DIR/$name.log" 2>&1 </dev/null &
+  ORV_BG_PID=$!
+}
+
+# Waits up to SECONDS (default 10) for the program started as PID to end;
+# status 124 if it is still running.
+wine_wait() {
+  local pid=$1 limit=$((${2:-10} * 10)) i
+  for ((i = 0; i < limit; i++)); do
+    kill -0 "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null; return 0; }
+    sleep 0.1
+  done
+  return 124
+}
+
+wine_stop() {
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+
+# The whole display, message boxes included (xwd shows them black).
+wine_screenshot() {
+  import -window root "$1"
 }

@@ -1,0 +1,159 @@
+# Sourced by the scenarios: their own Wine world, the driver, checks.
+# CTest passes ORV_SOURCE_DIR, ORV_E2E_OUT, ORV_GUIDRIVER and, where the
+# scenario needs them, ORV_PELLISOR and ORV_MKADS.
+# shellcheck shell=bash
+set -euo pipefail
+
+# shellcheck source=scripts/wine-env.sh
+source "$ORV_SOURCE_DIR/scripts/wine-env.sh"
+
+E2E_NAME=$(basename "$0" .sh)
+OUT=$ORV_E2E_OUT/$E2E_NAME
+rm -rf "$OUT" && mkdir -p "$OUT"
+E2E_FAILED=0
+
+e2e_finish() {
+  local status=$?
+  if [ $status -ne 0 ] && [ -n "${DISPLAY:-}" ]; then
+    wine_screenshot "$OUT/failure.png" 2>/dev/null || true
+    echo "e2e: $E2E_NAME failed; screenshot $OUT/failure.png, logs and prefix in $OUT" >&2
+  fi
+  wine_scenario_stop
+  # A passing run keeps its screenshots and logs, not its prefix.
+  if [ $status -eq 0 ]; then rm -rf "$OUT/prefix" "$OUT/kit"; fi
+  exit $status
+}
+
+# e2e_begin [VERSION]: the scenario's prefix copy, display and wineserver.
+e2e_begin() {
+  trap e2e_finish EXIT
+  wine_scenario_start "$OUT" "${1:-}"
+}
+
+# The driver; its output (UTF-8 lines) on stdout.
+drive() { wine "$ORV_GUIDRIVER" "$@" </dev/null; }
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# expect WHAT EXPECTED ACTUAL
+expect() {
+  if [ "$2" != "$3" ]; then
+    printf 'FAIL: %s\n  expected: %s\n  actual:   %s\n' "$1" "$2" "$3" >&2
+    exit 1
+  fi
+  echo "ok: $1"
+}
+
+# Hex of TEXT's code page 932 bytes, as `drive -x` prints them.
+cp932_hex() { printf '%s' "$1" | iconv -f UTF-8 -t CP932 | od -An -tx1 -v | tr -d ' \n'; }
+
+# A drive D: for the distribution medium, at $OUT/KIT: the installer (as
+# NAME, default pellisor.exe) with the archives made from the descriptions
+# (mkads; "-" for no archive). Expected files go to $OUT/expect-a, -b.
+e2e_kit() {
+  local a=$1 b=$2 name=${3:-pellisor.exe}
+  KIT=$OUT/kit
+  mkdir -p "$KIT" "$OUT/expect-a" "$OUT/expect-b"
+  cp "$ORV_PELLISOR" "$KIT/$name"
+  [ "$a" = - ] || "$ORV_MKADS" "$KIT/dataa.ads" "$OUT/expect-a" "$a"
+  [ "$b" = - ] || "$ORV_MKADS" "$KIT/datab.ads" "$OUT/expect-b" "$b"
+  ln -sfn "$KIT" "$WINEPREFIX/dosdevices/d:"
+  KIT_EXE="D:\\$name"
+}
+
+# The C: drive, the current user's desktop and the shared data folder (Windows 6 and later).
+c_drive() { echo "$WINEPREFIX/drive_c"; }
+desktop_dir() {
+  local d
+  for d in "$WINEPREFIX"/drive_c/users/*/Desktop; do
+    case $d in */Public/*) continue ;; esac
+    echo "$d"
+    return
+  done
+}
+data_temp_dir() { echo "$WINEPREFIX/drive_c/ProgramData/Orvenna D/kvtemp976"; }
+
+# expect_tree WHAT EXPECTED_DIR ACTUAL_DIR: same files, byte for byte.
+expect_tree() {
+  [ -d "$3" ] || fail "$1: $3 does not exist"
+  diff -r "$2" "$3" >&2 || fail "$1: $3 differs from $2"
+  echo "ok: $1"
+}
+
+# Starts the installer from the kit and waits for its dialog: sets DLG.
+start_installer() {
+  wine_start installer "$KIT_EXE"
+  INSTALLER_PID=$ORV_BG_PID
+  DLG=$(drive wait "#32770" "インストーラ") || fail "the installer dialog did not appear"
+}
+
+# The message box that HWND's thread shows next, owned by HWND: sets BOX.
+expect_box() {
+  BOX=$(drive popup "$1") || fail "no message box over $1"
+  expect "box owned by the dialog" "$1" "$(drive owner "$BOX")"
+}
+
+# After closing, the installer ends.
+expect_installer_ends() {
+  drive gone "$DLG" || fail "the dialog is still open"
+  wine_wait "$INSTALLER_PID" 10 || fail "the installer did not end"
+  echo "ok: the installer ended"
+}
+
+# The installer's ten lines for the header names DISPLAY and FOLDER.
+installer_lines() {
+  printf '%s\n' "●$1のインストール" "右下の「インストール」ボタンをクリックすると、" \
+    "下記のフォルダの下に新しいフォルダ（$2）が作られ" "そこへプログラムがインストールされます。" \
+    "プログラムのショートカットがデスクトップに作られますので、" "プログラムはデスクトップから起動してください。" \
+    "" "●$1のアンインストール" "uninstallのアイコンをダブルクリックしてください。" ""
+}
+
+# expect_lines WHAT HWND ID EXPECTED-LINES: list box ID holds exactly these
+# lines, compared as code page 932 bytes.
+expect_lines() {
+  local expected_hex="" line
+  while IFS= read -r line; do expected_hex+="$(cp932_hex "$line")"$'\n'; done <<<"$4"
+  expect "$1 (text)" "$4" "$(drive lines "$2" "$3")"
+  expect "$1 (bytes)" "${expected_hex%$'\n'}" "$(drive -x lines "$2" "$3")"
+}
+
+# expect_text_bytes WHAT EXPECTED ACTUAL-HEX
+expect_text_bytes() { expect "$1" "$(cp932_hex "$2")" "$3"; }
+
+# expect_box_says WHAT TEXT CAPTION ICON: the message box BOX.
+expect_box_says() {
+  expect_text_bytes "$1: text" "$2" "$(drive -x text "$BOX" 65535)"
+  expect "$1: caption" "$3" "$(drive caption "$BOX")"
+  expect "$1: icon" "$4" "$(drive icon "$BOX")"
+}
+
+# Presses the box's OK and waits for it to go.
+close_box() {
+  drive click "$BOX" 1
+  drive gone "$BOX" || fail "the message box stayed open"
+}
+
+# No further box comes up over HWND within a second.
+expect_no_box() {
+  if drive popup -t 1000 "$1" >/dev/null 2>&1; then fail "$2: an unexpected box appeared"; fi
+  echo "ok: $2"
+}
+
+# expect_link WHAT LNK TARGET: a shortcut file whose target is TARGET.
+expect_link() {
+  [ -f "$2" ] || fail "$1: no shortcut $2"
+  lnkinfo -c windows-932 "$2" >"$OUT/lnkinfo.txt" 2>&1 || fail "$1: lnkinfo cannot read $2"
+  expect "$1" "$3" "$(sed -n 's/^[[:space:]]*Local path[[:space:]]*: //p' "$OUT/lnkinfo.txt")"
+}
+
+# Nothing of an install: no install folder under ROOT_DIR, no shortcut, no data folder.
+expect_nothing_installed() {
+  local root_dir=$1 folder=$2 display=$3
+  [ ! -e "$root_dir/$folder" ] || fail "install folder $root_dir/$folder exists"
+  [ ! -e "$(desktop_dir)/$display.lnk" ] || fail "a shortcut was written"
+  [ ! -e "$(c_drive)/ProgramData/Orvenna D" ] || fail "the shared data folder was made"
+  echo "ok: nothing installed"
+}

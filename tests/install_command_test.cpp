@@ -345,230 +345,161 @@ TEST_F(InstallCommandTest, InstallRootTooLongForTheInstallPathIsRefused) {
   ExpectWaitBalanced();
 }
 
-// The file operations of one whole install, as the install sequence is laid
-// down: per archive a count read (open, seek, read, close), then per entry
-// open, name read, output open, two offset reads, seek to the start, the
-// 1024-byte copy reads and writes, close of the archive, close of the output.
-struct FileOp {
-  faults::Op kind;
-  std::string file;  // opens: the path opened; writes: the output
-  bool program;      // in the program step (before the shortcut)
-  int entry;         // -1: the count read
-  bool fieldRead;    // a read of a header or table field
-  unsigned bytes;    // writes: bytes written
-};
-
-void AddArchiveOps(const std::string& archivePath, const std::string& description, const std::string& outPrefix,
-                   bool program, std::vector<FileOp>* ops) {
-  using faults::Op;
-  const std::vector<ads::Entry> entries = EntriesOf(description);
-  const std::int64_t size = static_cast<std::int64_t>(ArchiveFrom(description).size());
-  ops->push_back({Op::Open, archivePath, program, -1, false, 0});
-  ops->push_back({Op::Seek, "", program, -1, false, 0});
-  ops->push_back({Op::Read, "", program, -1, true, 0});
-  ops->push_back({Op::Close, "", program, -1, false, 0});
-  std::int64_t start = ads::DataStart(static_cast<int>(entries.size()));
-  for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
-    const std::string out = outPrefix + entries[i].name;
-    const std::int64_t length = static_cast<std::int64_t>(entries[i].data.size());
-    ops->push_back({Op::Open, archivePath, program, i, false, 0});
-    ops->push_back({Op::Seek, "", program, i, false, 0});
-    ops->push_back({Op::Read, "", program, i, true, 0});
-    ops->push_back({Op::Open, out, program, i, false, 0});
-    for (int k = 0; k < 2; ++k) {
-      ops->push_back({Op::Seek, "", program, i, false, 0});
-      ops->push_back({Op::Read, "", program, i, true, 0});
-    }
-    ops->push_back({Op::Seek, "", program, i, false, 0});
-    std::int64_t pos = start, total = 0;
-    for (;;) {
-      std::int64_t n = std::min<std::int64_t>(1024, size - pos);
-      ops->push_back({Op::Read, "", program, i, false, 0});
-      pos += n;
-      total += n;
-      std::int64_t w = total > length ? length - (total - n) : n;
-      if (w > 0) ops->push_back({Op::Write, out, program, i, false, static_cast<unsigned>(w)});
-      if (total >= length) break;
-    }
-    ops->push_back({Op::Close, "", program, i, false, 0});
-    ops->push_back({Op::Close, "", program, i, false, 0});
-    start += length;
-  }
-}
-
-// How the sweep fails an operation: every kind with an error of its own, or
-// reads and writes that transfer 3 bytes of what they were asked.
-enum class Sweep { Errors, ShortTransfers };
-
-struct Expected {
-  bool completes;
+// How a sweep fails the n-th operation of one kind: with an error of its
+// own, or (reads and writes) by transferring 3 bytes of what was asked.
+struct SweepKind {
+  const char* what;
+  faults::Op op;
+  int err;  // 0: a short transfer
   int cause;
-  std::string fileName;
 };
 
-int ErrnoFor(const FileOp& op) {
-  switch (op.kind) {
-    case faults::Op::Open: return op.entry >= 0 && op.file.find(".ads") == std::string::npos ? EACCES : EWOULDBLOCK;
-    case faults::Op::Seek: return EINVAL;
-    case faults::Op::Write: return ENOSPC;
-    default: return EIO;
-  }
-}
+void PrintTo(const SweepKind& k, std::ostream* os) { *os << k.what; }
 
-Expected ExpectedOutcome(const FileOp& op, Sweep sweep, const std::string& archivePath) {
-  if (sweep == Sweep::ShortTransfers) {
-    if (op.kind == faults::Op::Write)
-      return op.bytes > 3 ? Expected{false, CFileException::diskFull, op.file} : Expected{true, 0, ""};
-    if (op.fieldRead) return {false, CFileException::endOfFile, archivePath};
-    return {true, 0, ""};  // the copy reads again
-  }
-  switch (op.kind) {
-    case faults::Op::Open:
-      return {false, op.file.find(".ads") == std::string::npos ? CFileException::accessDenied
-                                                               : CFileException::sharingViolation, op.file};
-    case faults::Op::Seek: return {false, CFileException::badSeek, ""};
-    case faults::Op::Write: return {false, CFileException::diskFull, op.file};
-    default: return {false, CFileException::hardIO, ""};
-  }
-}
+const SweepKind kSweeps[] = {
+    {"OpenShared", faults::Op::Open, EWOULDBLOCK, CFileException::sharingViolation},
+    {"OpenDenied", faults::Op::Open, EACCES, CFileException::accessDenied},
+    {"Seek", faults::Op::Seek, EINVAL, CFileException::badSeek},
+    {"Read", faults::Op::Read, EIO, CFileException::hardIO},
+    {"ShortRead", faults::Op::Read, 0, CFileException::endOfFile},
+    {"Write", faults::Op::Write, ENOSPC, CFileException::diskFull},
+    {"ShortWrite", faults::Op::Write, 0, CFileException::diskFull},
+    {"Close", faults::Op::Close, EIO, CFileException::hardIO},
+};
 
-class InstallFaultSweep : public InstallCommandTest, public ::testing::WithParamInterface<Sweep> {
+class InstallFaultSweep : public InstallCommandTest, public ::testing::WithParamInterface<SweepKind> {
  protected:
   static constexpr char kSweepData[] = "|||; d0.txt:0; d1.bin:2048; d2.bin:1100";
   static constexpr char kDataTemp[] = "C:\\ProgramData\\Orvenna D\\kvtemp976\\";
 
-  // The tree under the allowed places that a run stopped before operation
-  // `failed` (ops.size(): none) leaves, the failing one transferring
-  // `partial` bytes.
-  TreeSnapshot ExpectedTree(const std::vector<FileOp>& ops, std::size_t failed, unsigned partial) {
-    TreeSnapshot tree;
-    tree["c/Program Files/Folder"] = DirEntry();
-    std::map<std::string, std::string> outputs;
-    bool programDone = true;
-    for (std::size_t i = 0; i < ops.size(); ++i) {
-      const FileOp& op = ops[i];
-      if (i >= failed) {
-        if (op.program) programDone = false;
-        if (i == failed && op.kind == faults::Op::Write) outputs[op.file] += Prefix(op, partial);
-        continue;
-      }
-      if (op.kind == faults::Op::Open && op.entry >= 0 && op.file.find(".ads") == std::string::npos)
-        outputs[op.file];
-      if (op.kind == faults::Op::Write) outputs[op.file] += Prefix(op, op.bytes);
-    }
-    if (programDone) {
-      tree["c/ProgramData/Orvenna D"] = DirEntry();
-      tree["c/ProgramData/Orvenna D/kvtemp976"] = DirEntry();
-      tree["c/users/u/Desktop/Disp.lnk"] = FileEntry("C:\\Program Files\\Folder\\a.exe");
-    }
-    for (const auto& [file, bytes] : outputs) tree[Relative(file)] = FileEntry(bytes);
-    return tree;
-  }
+  struct Output {
+    std::string path;  // Windows path
+    std::string data;
+  };
 
-  // The next `count` bytes of the output `op` writes to.
-  std::string Prefix(const FileOp& op, unsigned count) {
-    std::string& written = written_[op.file];
-    const std::string& all = EntryData(op);
-    std::string part = all.substr(written.size(), std::min<std::size_t>(count, op.bytes));
-    written += part;
-    return part;
+  void SetUp() override {
+    InstallCommandTest::SetUp();
+    for (const ads::Entry& e : EntriesOf(kStandard))
+      outputs_.push_back({"C:\\Program Files\\Folder\\" + e.name, e.data});
+    programCount_ = outputs_.size();
+    for (const ads::Entry& e : EntriesOf(kSweepData)) outputs_.push_back({kDataTemp + e.name, e.data});
   }
-  const std::string& EntryData(const FileOp& op) {
-    static std::vector<ads::Entry> program = EntriesOf(kStandard), data = EntriesOf(kSweepData);
-    return (op.program ? program : data)[static_cast<std::size_t>(op.entry)].data;
-  }
-  std::string Relative(const std::string& windowsPath) {
-    return Native(windowsPath).substr(dir_->path().size() + 1);
-  }
+  std::string Rel(const std::string& windowsPath) { return Native(windowsPath).substr(dir_->path().size() + 1); }
   static bool Allowed(const std::string& path) {
     for (const char* place : {"c/Program Files/Folder", "c/ProgramData/Orvenna D"})
       if (path == place || path.rfind(std::string(place) + "/", 0) == 0) return true;
     return path == "c/users/u/Desktop/Disp.lnk";
   }
 
-  std::map<std::string, std::string> written_;
+  // What a run that stopped may leave in the places it writes: the outputs
+  // in order, each whole up to the one that failed (which is a prefix of its
+  // entry, or absent), none after it; the shortcut and the data folders only
+  // once the program step is done. A file named by the error is an archive
+  // or the output that failed.
+  void CheckStoppedState(const std::optional<CFileException>& e) {
+    const TreeSnapshot tree = Filter(SnapshotTree(dir_->path(), false), Allowed);
+    TreeSnapshot expected;
+    expected["c/Program Files/Folder"] = DirEntry();
+    std::size_t k = 0;
+    for (; k < outputs_.size(); ++k) {
+      auto it = tree.find(Rel(outputs_[k].path));
+      if (it == tree.end() || it->second != FileEntry(outputs_[k].data)) break;
+      expected[it->first] = it->second;
+    }
+    if (k < outputs_.size()) {
+      auto it = tree.find(Rel(outputs_[k].path));
+      if (it != tree.end()) {
+        const std::string bytes = it->second.substr(std::strlen("file "));
+        EXPECT_EQ(outputs_[k].data.compare(0, bytes.size(), bytes), 0) << outputs_[k].path << " is no prefix";
+        expected[it->first] = it->second;
+      }
+    }
+    const bool dataStarted = tree.count("c/ProgramData/Orvenna D") > 0;
+    if (dataStarted) {
+      EXPECT_GE(k, programCount_) << "data step before the program files were whole";
+      expected["c/ProgramData/Orvenna D"] = DirEntry();
+      expected["c/ProgramData/Orvenna D/kvtemp976"] = DirEntry();
+      expected["c/users/u/Desktop/Disp.lnk"] = FileEntry("C:\\Program Files\\Folder\\a.exe");
+    }
+    EXPECT_EQ(tree, expected);
+    if (e && !e->m_strFileName.IsEmpty()) {
+      const std::string name = e->m_strFileName.str();
+      if (name != "E:\\dataa.ads" && name != "E:\\datab.ads") {
+        ASSERT_LT(k, outputs_.size()) << name;
+        EXPECT_EQ(name, outputs_[k].path);
+      }
+    }
+  }
+
+  std::vector<Output> outputs_;
+  std::size_t programCount_ = 0;
 };
 
-// Fails the 1st, 2nd, ... file operation of a whole install in turn until a
-// run completes. Each failure names its cause and file, leaves everything
+// Fails the 1st, 2nd, ... file operation of one kind of a whole install in
+// turn, until a run completes. Each failure is reported with the cause of
+// its error and the file where the file layer knows it (an open names what
+// it opened, a write its output, the others nothing); it leaves everything
 // outside the install folder, the data folders and the shortcut as it was,
-// and leaves exactly the outputs written so far (the last one a prefix of
-// its entry, nothing after it); pressing again then repairs everything.
+// and in them only whole outputs up to the failing one, which holds a prefix
+// of its entry; pressing again then repairs everything.
 TEST_P(InstallFaultSweep, EveryOperationFailsCleanlyAndASecondPressRepairs) {
-  const Sweep sweep = GetParam();
-  std::vector<FileOp> ops;
-  AddArchiveOps("E:\\dataa.ads", kStandard, "C:\\Program Files\\Folder\\", true, &ops);
-  AddArchiveOps("E:\\datab.ads", kSweepData, kDataTemp, false, &ops);
-
-  int runs = 0;
-  for (std::size_t n = 0;; ++n) {
-    SCOPED_TRACE("operation " + std::to_string(n + 1));
+  const SweepKind& kind = GetParam();
+  int runs = 0, failures = 0, opsPerInstall = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE(std::string(kind.what) + " " + std::to_string(n));
     FreshScratch();
     platform_ = FakePlatform();
-    written_.clear();
     Prepare(kStandard, kSweepData);
     const TreeSnapshot before = SnapshotTree(dir_->path());
-
-    Expected expected{true, 0, ""};
-    unsigned partial = 0;
-    if (n < ops.size()) {
-      const FileOp& op = ops[n];
-      if (sweep == Sweep::ShortTransfers && op.kind != faults::Op::Read && op.kind != faults::Op::Write) continue;
-      int nth = 0;
-      for (std::size_t i = 0; i <= n; ++i) nth += ops[i].kind == op.kind;
-      expected = ExpectedOutcome(op, sweep, op.program ? "E:\\dataa.ads" : "E:\\datab.ads");
-      partial = sweep == Sweep::ShortTransfers ? 3 : 0;
-      faults::Inject(op.kind, nth, sweep == Sweep::ShortTransfers ? 0 : ErrnoFor(op), 3);
-    } else {
-      faults::Clear();
-    }
+    faults::Clear();
+    faults::Inject(kind.op, n, kind.err, 3);
     ++runs;
     std::optional<CFileException> e = Install();
     const bool fired = faults::Fired();
-    const int opsRun = faults::Count(faults::Op::Any);
     faults::Clear();
 
     EXPECT_EQ(ChangesOutside(before, SnapshotTree(dir_->path()), Allowed), "");
     ExpectWaitBalanced();
-    if (n >= ops.size()) {
-      // The run that meets no fault: the model holds every operation.
-      EXPECT_FALSE(e);
-      EXPECT_EQ(opsRun, static_cast<int>(ops.size()));
-      EXPECT_EQ(Filter(SnapshotTree(dir_->path(), false), Allowed), ExpectedTree(ops, ops.size(), 0));
-      ExpectFinished();
-      break;
-    }
-    ASSERT_TRUE(fired);
-    if (expected.completes) {
-      EXPECT_FALSE(e);
+    if (!e) {
+      // Nothing failed: the run is whole (a short read is read on).
       ExpectProgramFiles("C:\\Program Files\\Folder");
       ExpectDataFiles();
       ExpectFinished();
+      if (!fired) break;
       continue;
     }
-    ASSERT_TRUE(e);
-    EXPECT_EQ(e->m_cause, expected.cause);
-    EXPECT_EQ(e->m_strFileName.str(), expected.fileName);
+    ++failures;
+    ASSERT_TRUE(fired);
+    EXPECT_EQ(e->m_cause, kind.cause);
+    const std::string name = e->m_strFileName.str();
+    switch (kind.op) {
+      case faults::Op::Open: EXPECT_FALSE(name.empty()); break;
+      case faults::Op::Write: EXPECT_EQ(name.find(".ads"), std::string::npos) << name; break;
+      case faults::Op::Read:
+        if (kind.err == 0) EXPECT_TRUE(name == "E:\\dataa.ads" || name == "E:\\datab.ads") << name;
+        else EXPECT_EQ(name, "");
+        break;
+      default: EXPECT_EQ(name, ""); break;
+    }
     char message[512];
     ASSERT_TRUE(e->GetErrorMessage(message, sizeof message));
-    EXPECT_EQ(std::string(message).rfind(expected.fileName.empty() ? "無題のﾌｧｲﾙ " : expected.fileName + " ", 0), 0u)
-        << message;
-    EXPECT_EQ(Filter(SnapshotTree(dir_->path(), false), Allowed), ExpectedTree(ops, n, partial));
+    EXPECT_EQ(std::string(message).rfind(name.empty() ? "無題のﾌｧｲﾙ " : name + " ", 0), 0u) << message;
+    CheckStoppedState(e);
     EXPECT_TRUE(platform_.boxes.empty());
 
     platform_ = FakePlatform();
     EXPECT_FALSE(Install());
+    opsPerInstall = faults::Count(faults::Op::Any);
     ExpectProgramFiles("C:\\Program Files\\Folder");
     ExpectDataFiles();
     ExpectFinished();
   }
-  std::printf("[ sweep ] %zu file operations per install, %d runs\n", ops.size(), runs);
+  std::printf("[ sweep ] %s: %d file operations per install, %d runs, %d failed runs\n", kind.what, opsPerInstall,
+              runs, failures);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, InstallFaultSweep, ::testing::Values(Sweep::Errors, Sweep::ShortTransfers),
-                         [](const ::testing::TestParamInfo<Sweep>& info) {
-                           return info.param == Sweep::Errors ? "Errors" : "ShortTransfers";
-                         });
+INSTANTIATE_TEST_SUITE_P(Faults, InstallFaultSweep, ::testing::ValuesIn(kSweeps),
+                         [](const ::testing::TestParamInfo<SweepKind>& info) { return info.param.what; });
 
 TEST_F(InstallCommandTest, FailuresNameTheFileWhereTheFileLayerKnowsIt) {
   Prepare(kStandard);

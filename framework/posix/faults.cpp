@@ -10,7 +10,7 @@ struct Plan {
   int err = 0;
   unsigned shortCount = 0;
   int seen = 0;
-  int counts[6] = {};
+  int counts[static_cast<int>(Op::Any) + 1] = {};
 };
 Plan& P() {
   static Plan plan;
@@ -35,7 +35,7 @@ int Count(Op op) {
   const Plan& p = P();
   if (op != Op::Any) return p.counts[static_cast<int>(op)];
   int total = 0;
-  for (int i = 0; i < 5; ++i) total += p.counts[i];
+  for (int i = 0; i < static_cast<int>(Op::Any); ++i) total += p.counts[i];
   return total;
 }
 

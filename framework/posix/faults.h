@@ -1,11 +1,12 @@
 // Fault injection for the POSIX file side, used by tests: the n-th file
 // operation (of one kind, or of any kind) fails with a chosen errno, or, for
-// reads and writes, transfers fewer bytes than asked.
+// reads and writes, transfers fewer bytes than asked. Remove counts each
+// removal of a file, link or folder.
 #pragma once
 
 namespace faults {
 
-enum class Op { Open, Seek, Read, Write, Close, Any };
+enum class Op { Open, Seek, Read, Write, Close, Remove, Any };
 
 // Fails the `nth` (1-based, counted from now) operation of kind `op` with
 // `err`; err 0 makes a read or write transfer `shortCount` bytes instead.

@@ -158,6 +158,43 @@ expect_nothing_installed() {
   echo "ok: nothing installed"
 }
 
+# The uninstaller: install_orvenna makes an installation with the default
+# root from a small kit (uninstall.exe beside the installer, as shipped);
+# start_uninstaller starts it and waits for its window: sets FORM.
+install_orvenna() {
+  e2e_kit "Orvenna|Orvenna|Orvenna.exe; Orvenna.exe:3000; readme.txt:100" "d|d|d; 表.dat:300; b.txt:1"
+  cp "$ORV_UNINSTALL" "$KIT/uninstall.exe"
+  start_installer
+  drive click "$DLG" 1000
+  expect_box "$DLG"
+  expect_box_says "finishing message" "インスト－ルが終了しました。" "" none
+  close_box
+  drive key "$DLG" escape
+  expect_installer_ends
+}
+start_uninstaller() {
+  wine_start uninstaller 'D:\uninstall.exe'
+  UNINSTALLER_PID=$ORV_BG_PID
+  FORM=$(drive wait OrvennaUninstallForm "アンインストール") || fail "the uninstaller's window did not appear"
+}
+expect_uninstaller_ends() {
+  drive gone "$FORM" || fail "the uninstaller's window is still open"
+  wine_wait "$UNINSTALLER_PID" 10 || fail "the uninstaller did not end"
+  echo "ok: the uninstaller ended"
+}
+# wait_removed WHAT PATH...: until none of PATHs exists (10 s at most).
+wait_removed() {
+  local what=$1 p i left
+  shift
+  for ((i = 0; i < 100; i++)); do
+    left=""
+    for p in "$@"; do [ -e "$p" ] && left+=" $p"; done
+    [ -z "$left" ] && { echo "ok: $what"; return 0; }
+    sleep 0.1
+  done
+  fail "$what: still there:$left"
+}
+
 # Runs the rest of the scenario's Windows programs, the driver included, as
 # an unprivileged user (as root Wine opens read-only files for writing and
 # every folder for creating): the prefix and a home become that user's; the

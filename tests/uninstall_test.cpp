@@ -1,0 +1,268 @@
+// The uninstall command over the POSIX run time: drive C: is a fresh folder
+// with the targets an installation leaves, the version and the desktop are
+// set per test.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "framework/file.h"
+#include "framework/posix/faults.h"
+#include "framework/posix/path_map.h"
+#include "runtime/posix/settings.h"
+#include "runtime/system.h"
+#include "tests/support/temp_dir.h"
+#include "uninstaller/module1.h"
+#include "uninstaller/posix/version_call.h"
+#include "uninstaller/uninstall_command.h"
+
+namespace {
+
+// The run's error number; 0 when it ends normally.
+int Uninstall() {
+  try {
+    Command2_Click();
+  } catch (const rt::RuntimeError& e) {
+    return e.Number();
+  }
+  return 0;
+}
+
+TEST(GetOSVersionTest, PlatformChoosesTheNumberAndOnlyTheNumbersCount) {
+  struct {
+    std::uint32_t platform, major, minor;
+    const char* text;
+  } cases[] = {
+      {1, 4, 0, "0"},    {1, 4, 10, "10"}, {1, 4, 90, "90"},   {2, 4, 0, "4"},
+      {2, 5, 1, "5"},    {2, 6, 3, "6"},   {2, 10, 0, "10"},   {2, 4294967295u, 0, "4294967295"},
+      {0, 4, 10, "Failed"}, {3, 6, 1, "Failed"}, {4294967295u, 6, 1, "Failed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Module1::VersionText(c.platform, c.major, c.minor), CString(c.text));
+    Module1::SetReportedVersion(c.platform, c.major, c.minor);
+    EXPECT_EQ(Module1::GetOSVersion(), CString(c.text));
+  }
+  Module1::SetVersionCallFails();
+  EXPECT_EQ(Module1::GetOSVersion(), CString("Failed"));
+}
+
+class UninstallTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pathmap::SetDriveRoot('C', c_.path());
+    pathmap::SetCurrentDrive('C');
+    faults::Clear();
+    for (const char* d : {"Program Files", "ProgramData", "ProgramData/Application Data", "Users", "Users/u",
+                          "Users/u/Desktop"})
+      MakeDir(C(d));
+    ::setenv("ALLUSERSPROFILE", "C:\\ProgramData", 1);
+    rtposix::SetDesktopFolder("C:\\Users\\u\\Desktop");
+    Module1::SetReportedVersion(Module1::kPlatformNT, 6, 1);
+    rt::Screen::SetMousePointer(rt::vbDefault);
+  }
+  void TearDown() override {
+    faults::Clear();
+    pathmap::ClearDrives();
+    ::unsetenv("ALLUSERSPROFILE");
+    rtposix::SetDesktopFolder("");
+    Module1::SetVersionCallFails();
+  }
+
+  std::string C(const std::string& rel) const { return c_ / rel; }
+  void Folder(const std::string& rel) {
+    MakeDir(C(rel));
+    WriteFile(C(rel + "/file.txt"), rel);
+  }
+  // What an installation leaves, with both forms of the data folder.
+  void InstallAll() {
+    Folder("Program Files/Orvenna");
+    MakeDir(C("Program Files/Orvenna/sub"));
+    WriteFile(C("Program Files/Orvenna/sub/Launch.exe"), "exe");
+    Folder("ProgramData/Orvenna D");
+    Folder("ProgramData/Orvenna D/kvtemp976");
+    Folder("ProgramData/Application Data/Orvenna D");
+    Folder("kvtemp977");
+    Folder("kvtemp976");
+    WriteFile(C("Users/u/Desktop/Orvenna.lnk"), "lnk");
+  }
+  bool Has(const std::string& rel) const { return Exists(C(rel)); }
+
+  TempDir c_;
+};
+
+TEST_F(UninstallTest, NothingInstalledRemovesNothing) {
+  WriteFile(C("Program Files/other.txt"), "x");
+  WriteFile(C("Users/u/Desktop/Other.lnk"), "x");
+  EXPECT_EQ(Uninstall(), 0);
+  EXPECT_EQ(rt::Screen::MousePointer(), rt::vbDefault);
+  EXPECT_EQ(ListDir(C("")), "Program Files ProgramData Users");
+  EXPECT_EQ(ListDir(C("Program Files")), "other.txt");
+  EXPECT_EQ(ListDir(C("ProgramData")), "Application Data");
+  EXPECT_EQ(ListDir(C("Users/u/Desktop")), "Other.lnk");
+}
+
+TEST_F(UninstallTest, OnlyTheInstallFolderPresent) {
+  Folder("Program Files/Orvenna");
+  Folder("Program Files/Orvenna2");
+  EXPECT_EQ(Uninstall(), 0);
+  EXPECT_EQ(ListDir(C("Program Files")), "Orvenna2");
+  EXPECT_EQ(rt::Screen::MousePointer(), rt::vbDefault);
+}
+
+TEST_F(UninstallTest, RemovesEverythingAndASecondRunFindsNothing) {
+  InstallAll();
+  Module1::SetReportedVersion(Module1::kPlatformNT, 6, 1);
+  EXPECT_EQ(Uninstall(), 0);
+  EXPECT_FALSE(Has("Program Files/Orvenna"));
+  EXPECT_FALSE(Has("ProgramData/Orvenna D"));
+  EXPECT_TRUE(Has("ProgramData/Application Data/Orvenna D"));  // the other form: not this version's
+  EXPECT_FALSE(Has("kvtemp977") || Has("kvtemp976"));
+  EXPECT_EQ(ListDir(C("Users/u/Desktop")), "");
+  EXPECT_EQ(Uninstall(), 0);
+  EXPECT_EQ(rt::Screen::MousePointer(), rt::vbDefault);
+}
+
+// Only the text "6" takes the data folder without "\Application Data".
+TEST_F(UninstallTest, VersionTextChoosesTheDataFolder) {
+  struct {
+    std::uint32_t platform, major, minor;
+    const char* text;
+    bool withoutAppData;
+  } cases[] = {
+      {Module1::kPlatformNT, 6, 1, "6", true},     {Module1::kPlatformNT, 6, 2, "6", true},
+      {Module1::kPlatformNT, 5, 1, "5", false},    {Module1::kPlatformNT, 4, 0, "4", false},
+      {Module1::kPlatformNT, 10, 0, "10", false},  {Module1::kPlatformWindows, 4, 0, "0", false},
+      {Module1::kPlatformWindows, 4, 90, "90", false}, {Module1::kPlatformWindows, 4, 10, "10", false},
+      {Module1::kPlatformWindows, 6, 6, "6", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Folder("ProgramData/Orvenna D");
+    Folder("ProgramData/Application Data/Orvenna D");
+    Module1::SetReportedVersion(c.platform, c.major, c.minor);
+    ASSERT_EQ(Module1::GetOSVersion(), CString(c.text));
+    EXPECT_EQ(Uninstall(), 0);
+    EXPECT_EQ(Has("ProgramData/Orvenna D"), !c.withoutAppData);
+    EXPECT_EQ(Has("ProgramData/Application Data/Orvenna D"), c.withoutAppData);
+    std::filesystem::remove_all(C("ProgramData/Orvenna D"));
+    std::filesystem::remove_all(C("ProgramData/Application Data/Orvenna D"));
+  }
+}
+
+TEST_F(UninstallTest, FailedVersionStopsAfterTheInstallFolderWithTypeMismatch) {
+  InstallAll();
+  Module1::SetVersionCallFails();
+  ASSERT_EQ(Module1::GetOSVersion(), CString("Failed"));
+  EXPECT_EQ(Uninstall(), rt::errTypeMismatch);
+  EXPECT_FALSE(Has("Program Files/Orvenna"));
+  EXPECT_TRUE(Has("ProgramData/Orvenna D/kvtemp976/file.txt"));
+  EXPECT_TRUE(Has("ProgramData/Application Data/Orvenna D/file.txt"));
+  EXPECT_TRUE(Has("kvtemp977/file.txt") && Has("kvtemp976/file.txt"));
+  EXPECT_TRUE(Has("Users/u/Desktop/Orvenna.lnk"));
+  EXPECT_EQ(rt::Screen::MousePointer(), rt::vbHourglass);  // not set back
+}
+
+TEST_F(UninstallTest, UnsetProfileGivesPathsAtTheRootOfTheCurrentDrive) {
+  ::unsetenv("ALLUSERSPROFILE");
+  Folder("ProgramData/Orvenna D");
+  Folder("Orvenna D");
+  Folder("Application Data");
+  Folder("Application Data/Orvenna D");
+  Module1::SetReportedVersion(Module1::kPlatformNT, 5, 1);
+  EXPECT_EQ(Uninstall(), 0);
+  EXPECT_FALSE(Has("Application Data/Orvenna D"));
+  EXPECT_TRUE(Has("Application Data/file.txt") && Has("Orvenna D") && Has("ProgramData/Orvenna D"));
+  Module1::SetReportedVersion(Module1::kPlatformNT, 6, 0);
+  EXPECT_EQ(Uninstall(), 0);
+  EXPECT_FALSE(Has("Orvenna D"));
+  EXPECT_TRUE(Has("ProgramData/Orvenna D"));
+}
+
+TEST_F(UninstallTest, DesktopShortcutCases) {
+  // A folder of that name is no shortcut.
+  Folder("Users/u/Desktop/Orvenna.lnk");
+  EXPECT_EQ(Uninstall(), 0);
+  EXPECT_TRUE(Has("Users/u/Desktop/Orvenna.lnk/file.txt"));
+
+  // An empty desktop answer: the root of the current drive.
+  rtposix::SetDesktopFolder("");
+  WriteFile(C("Orvenna.lnk"), "lnk");
+  EXPECT_EQ(Uninstall(), 0);
+  EXPECT_FALSE(Has("Orvenna.lnk"));
+
+  // A desktop whose name has a 0x5C trail byte ("ソ" is 0x83 0x5C).
+  MakeDir(C("Users/ソフト"));
+  MakeDir(C("Users/ソフト/Desktop"));
+  WriteFile(C("Users/ソフト/Desktop/Orvenna.lnk"), "lnk");
+  rtposix::SetDesktopFolder("C:\\Users\\ソフト\\Desktop");
+  EXPECT_EQ(Uninstall(), 0);
+  EXPECT_EQ(ListDir(C("Users/ソフト/Desktop")), "");
+}
+
+TEST_F(UninstallTest, AFileInUseInTheInstallFolderEndsTheRunThere) {
+  InstallAll();
+  CFile held("C:\\Program Files\\Orvenna\\sub\\Launch.exe", CFile::modeRead);
+  EXPECT_EQ(Uninstall(), rt::errPermissionDenied);
+  EXPECT_TRUE(Has("Program Files/Orvenna/sub/Launch.exe"));
+  EXPECT_TRUE(Has("ProgramData/Orvenna D/kvtemp976/file.txt"));
+  EXPECT_TRUE(Has("kvtemp977/file.txt") && Has("kvtemp976/file.txt"));
+  EXPECT_TRUE(Has("Users/u/Desktop/Orvenna.lnk"));
+  EXPECT_EQ(rt::Screen::MousePointer(), rt::vbHourglass);
+}
+
+// Every removal of a whole run fails in turn: the run ends with the error at
+// that removal, and every target after the one that failed is untouched.
+TEST_F(UninstallTest, EachFailingRemovalEndsTheRunAtItsTarget) {
+  // Targets in the order the command handles them, as folders under C:.
+  const std::vector<std::string> targets = {"Program Files/Orvenna", "ProgramData/Orvenna D", "kvtemp977",
+                                            "kvtemp976", "Users/u/Desktop/Orvenna.lnk"};
+  InstallAll();
+  faults::Clear();
+  ASSERT_EQ(Uninstall(), 0);
+  const int removals = faults::Count(faults::Op::Remove);
+  ASSERT_EQ(removals, 13);  // 4 + 4 + 2 + 2 + the shortcut
+
+  for (int n = 1; n <= removals; ++n) {
+    SCOPED_TRACE(n);
+    InstallAll();
+    faults::Clear();
+    faults::Inject(faults::Op::Remove, n, EACCES);
+    int error = Uninstall();
+    ASSERT_TRUE(faults::Fired());
+    // The first target still there is the one that failed.
+    std::size_t failed = 0;
+    while (failed < targets.size() && !Has(targets[failed])) ++failed;
+    ASSERT_LT(failed, targets.size());
+    EXPECT_EQ(error, failed == 4 ? rt::errPathFileAccess : rt::errPermissionDenied);
+    for (std::size_t later = failed + 1; later < targets.size(); ++later)
+      EXPECT_TRUE(Has(targets[later] + (later == 4 ? "" : "/file.txt"))) << targets[later];
+    EXPECT_EQ(rt::Screen::MousePointer(), rt::vbHourglass);
+    faults::Clear();
+    ASSERT_EQ(Uninstall(), 0);
+  }
+}
+
+// The folders at the root of C: can be made by any user: a link there, or in
+// any removed folder, loses what it points to nothing.
+TEST_F(UninstallTest, LinksInRemovedFoldersKeepWhatTheyPointTo) {
+  TempDir outside;
+  MakeDir(outside / "victim");
+  WriteFile(outside / "victim/canary.txt", "keep");
+  InstallAll();
+  ASSERT_EQ(::symlink((outside / "victim").c_str(), C("kvtemp977/link").c_str()), 0);
+  ASSERT_EQ(::symlink((outside / "victim").c_str(), C("Program Files/Orvenna/sub/link").c_str()), 0);
+  std::filesystem::remove_all(C("kvtemp976"));
+  ASSERT_EQ(::symlink((outside / "victim").c_str(), C("kvtemp976").c_str()), 0);
+  EXPECT_EQ(Uninstall(), 0);
+  EXPECT_FALSE(Has("kvtemp977") || Has("kvtemp976") || Has("Program Files/Orvenna"));
+  EXPECT_EQ(ListDir(outside / "victim"), "canary.txt");
+  EXPECT_EQ(ReadFile(outside / "victim/canary.txt"), "keep");
+}
+
+}  // namespace

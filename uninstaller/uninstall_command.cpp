@@ -1,0 +1,38 @@
+#include "uninstaller/uninstall_command.h"
+
+#include "runtime/convert.h"
+#include "runtime/system.h"
+#include "uninstaller/module1.h"
+
+// The names are the uninstaller's own, whatever root or names the installer
+// was given: an installation elsewhere is not found.
+void Command2_Click() {
+  rt::Screen::SetMousePointer(rt::vbHourglass);
+  {
+    rt::FileSystemObject fso;
+    if (fso.FolderExists("C:\\Program Files\\Orvenna\\"))
+      fso.DeleteFolder("C:\\Program Files\\Orvenna", true);
+
+    // Asked only now, after the install folder: a version text that is no
+    // number stops the run here with the install folder already gone.
+    CString version = Module1::GetOSVersion();
+    CString profile = rt::Environ("ALLUSERSPROFILE");
+    CString dataTest, dataFolder;
+    if (rt::TextToDouble(version) == 6) {
+      dataTest = profile + "\\Orvenna D\\";
+      dataFolder = profile + "\\Orvenna D";
+    } else {
+      dataTest = profile + "\\Application Data\\Orvenna D\\";
+      dataFolder = profile + "\\Application Data\\Orvenna D";
+    }
+    if (fso.FolderExists(dataTest)) fso.DeleteFolder(dataFolder, true);
+
+    if (fso.FolderExists("C:\\kvtemp977\\")) fso.DeleteFolder("C:\\kvtemp977", true);
+    if (fso.FolderExists("C:\\kvtemp976\\")) fso.DeleteFolder("C:\\kvtemp976", true);
+
+    CString desktop = rt::DesktopFolder();
+    CString shortcut = desktop + "\\Orvenna.lnk";
+    if (fso.FileExists(shortcut)) rt::Kill(shortcut);
+  }
+  rt::Screen::SetMousePointer(rt::vbDefault);
+}

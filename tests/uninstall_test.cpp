@@ -17,6 +17,7 @@
 #include "runtime/posix/settings.h"
 #include "runtime/system.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tree_snapshot.h"
 #include "uninstaller/module1.h"
 #include "uninstaller/posix/version_call.h"
 #include "uninstaller/uninstall_command.h"
@@ -216,37 +217,112 @@ TEST_F(UninstallTest, AFileInUseInTheInstallFolderEndsTheRunThere) {
   EXPECT_EQ(rt::Screen::MousePointer(), rt::vbHourglass);
 }
 
-// Every removal of a whole run fails in turn: the run ends with the error at
-// that removal, and every target after the one that failed is untouched.
-TEST_F(UninstallTest, EachFailingRemovalEndsTheRunAtItsTarget) {
-  // Targets in the order the command handles them, as folders under C:.
+// How the sweep fails a removal: the OS error and the run-time error that
+// the user then reads, from the file-system object and from file deletion.
+struct RemovalFault {
+  const char* what;
+  int err;
+  int folderNumber, fileNumber;
+};
+
+void PrintTo(const RemovalFault& f, std::ostream* os) { *os << f.what; }
+
+const RemovalFault kRemovalFaults[] = {
+    {"AccessDenied", EACCES, rt::errPermissionDenied, rt::errPathFileAccess},
+    {"InUse", EWOULDBLOCK, rt::errPermissionDenied, rt::errPermissionDenied},
+    {"NotEmpty", ENOTEMPTY, rt::errPathFileAccess, rt::errPathFileAccess},
+    {"DeviceError", EIO, rt::errDeviceIO, rt::errDeviceIO},
+};
+
+// The report's description for each number the sweep meets, as the user reads it.
+std::string ReportFor(int number) {
+  const char* text = number == rt::errPermissionDenied ? "アクセスが拒否されました。"
+                     : number == rt::errPathFileAccess ? "パスまたはファイルにアクセスできません。"
+                                                       : "デバイスの入出力でエラーが発生しました。";
+  return "実行時エラー '" + std::to_string(number) + "':\n\n" + text;
+}
+
+class UninstallFaultSweep : public UninstallTest, public ::testing::WithParamInterface<RemovalFault> {};
+
+// Fails the 1st, 2nd, ... removal of a whole uninstall in turn until a run
+// completes. Each failure ends the run with its error report; what earlier
+// steps removed stays removed, the failing target has lost only some of its
+// items (the rest unchanged), later targets and everything else on the
+// drive are as they were; a second run then removes the rest.
+TEST_P(UninstallFaultSweep, EveryRemovalFailsCleanly) {
+  const RemovalFault& fault = GetParam();
+  // Targets in the order the command handles them, under C:.
   const std::vector<std::string> targets = {"Program Files/Orvenna", "ProgramData/Orvenna D", "kvtemp977",
                                             "kvtemp976", "Users/u/Desktop/Orvenna.lnk"};
-  InstallAll();
-  faults::Clear();
-  ASSERT_EQ(Uninstall(), 0);
-  const int removals = faults::Count(faults::Op::Remove);
-  ASSERT_EQ(removals, 13);  // 4 + 4 + 2 + 2 + the shortcut
-
-  for (int n = 1; n <= removals; ++n) {
-    SCOPED_TRACE(n);
+  auto under = [](const std::string& path, const std::string& target) {
+    return path == target || path.rfind(target + "/", 0) == 0;
+  };
+  auto targetOf = [&](const std::string& path) {
+    for (std::size_t t = 0; t < targets.size(); ++t)
+      if (under(path, targets[t])) return static_cast<int>(t);
+    return -1;
+  };
+  int runs = 0, removals = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE(std::string(fault.what) + " " + std::to_string(n));
+    std::filesystem::remove_all(c_.path());
+    MakeDir(c_.path());
+    SetUp();
     InstallAll();
+    // Neighbours with names close to the targets' own.
+    Folder("Program Files/Orvenna2");
+    Folder("kvtemp9770");
+    WriteFile(C("Users/u/Desktop/Orvenna.lnk.txt"), "other");
+    const TreeSnapshot before = SnapshotTree(c_.path());
     faults::Clear();
-    faults::Inject(faults::Op::Remove, n, EACCES);
-    int error = Uninstall();
-    ASSERT_TRUE(faults::Fired());
-    // The first target still there is the one that failed.
+    faults::Inject(faults::Op::Remove, n, fault.err);
+    ++runs;
+    int number = 0;
+    std::string report;
+    try {
+      Command2_Click();
+    } catch (const rt::RuntimeError& e) {
+      number = e.Number();
+      report = rt::ErrorReportText(e).str();
+    }
+    const bool fired = faults::Fired();
+    const TreeSnapshot after = SnapshotTree(c_.path());
+    faults::Clear();
+
+    EXPECT_EQ(ChangesOutside(before, after, [&](const std::string& p) { return targetOf(p) >= 0; }), "");
+    if (!fired) {
+      EXPECT_EQ(number, 0);
+      for (const auto& [path, state] : after) EXPECT_LT(targetOf(path), 0) << path;
+      removals = n - 1;
+      break;
+    }
+    // The failing target is the first one still there.
     std::size_t failed = 0;
     while (failed < targets.size() && !Has(targets[failed])) ++failed;
     ASSERT_LT(failed, targets.size());
-    EXPECT_EQ(error, failed == 4 ? rt::errPathFileAccess : rt::errPermissionDenied);
-    for (std::size_t later = failed + 1; later < targets.size(); ++later)
-      EXPECT_TRUE(Has(targets[later] + (later == 4 ? "" : "/file.txt"))) << targets[later];
+    const int expected = failed == 4 ? fault.fileNumber : fault.folderNumber;
+    EXPECT_EQ(number, expected);
+    EXPECT_EQ(report, ReportFor(expected));
     EXPECT_EQ(rt::Screen::MousePointer(), rt::vbHourglass);
-    faults::Clear();
+    for (const auto& [path, state] : after) {
+      const int t = targetOf(path);
+      if (t < 0) continue;
+      EXPECT_GE(t, static_cast<int>(failed)) << path << " of a removed target is back";
+      ASSERT_TRUE(before.count(path)) << path << " appeared";
+      EXPECT_EQ(before.at(path), state) << path << " changed";
+    }
+    for (const auto& [path, state] : before)
+      if (targetOf(path) > static_cast<int>(failed)) EXPECT_TRUE(after.count(path)) << path << " of a later target";
+
     ASSERT_EQ(Uninstall(), 0);
+    for (const std::string& t : targets) EXPECT_FALSE(Has(t)) << t;
   }
+  std::printf("[ sweep ] %s: %d removals per uninstall, %d runs\n", fault.what, removals, runs);
+  EXPECT_GT(removals, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, UninstallFaultSweep, ::testing::ValuesIn(kRemovalFaults),
+                         [](const ::testing::TestParamInfo<RemovalFault>& info) { return info.param.what; });
 
 // The folders at the root of C: can be made by any user: a link there, or in
 // any removed folder, loses what it points to nothing.

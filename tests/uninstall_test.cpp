@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -312,7 +315,9 @@ TEST_P(UninstallFaultSweep, EveryRemovalFailsCleanly) {
       EXPECT_EQ(before.at(path), state) << path << " changed";
     }
     for (const auto& [path, state] : before)
-      if (targetOf(path) > static_cast<int>(failed)) EXPECT_TRUE(after.count(path)) << path << " of a later target";
+      if (targetOf(path) > static_cast<int>(failed)) {
+        EXPECT_TRUE(after.count(path)) << path << " of a later target";
+      }
 
     ASSERT_EQ(Uninstall(), 0);
     for (const std::string& t : targets) EXPECT_FALSE(Has(t)) << t;
@@ -323,6 +328,118 @@ TEST_P(UninstallFaultSweep, EveryRemovalFailsCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, UninstallFaultSweep, ::testing::ValuesIn(kRemovalFaults),
                          [](const ::testing::TestParamInfo<RemovalFault>& info) { return info.param.what; });
+
+// The bad-input catalogue's uninstaller rows (docs/bad-input.md): links
+// planted in and as the folders that are removed, and other hostile states.
+// Whatever a link points to, outside the targets, stays as it was.
+struct UninstallRow {
+  const char* id;
+  // Plants the row's state after a whole installation, given C:'s folder and
+  // an outside folder holding victim/canary.txt.
+  std::function<void(const std::string& c, const std::string& outside)> plant;
+  int number;            // the run-time error; 0: the run ends normally
+  const char* stays;     // a path under C: that must still be there, or null
+  bool targetsGone;      // every target removed
+};
+
+void PrintTo(const UninstallRow& r, std::ostream* os) { *os << r.id; }
+
+void Link(const std::string& to, const std::string& at) {
+  if (::symlink(to.c_str(), at.c_str()) != 0) ADD_FAILURE() << "cannot link " << at;
+}
+// Replaces the folder at `rel` under C: by a link to the outside victim folder.
+std::function<void(const std::string&, const std::string&)> FolderIsLink(const std::string& rel) {
+  return [rel](const std::string& c, const std::string& outside) {
+    std::filesystem::remove_all(c + "/" + rel);
+    Link(outside + "/victim", c + "/" + rel);
+  };
+}
+std::function<void(const std::string&, const std::string&)> LinkInside(const std::string& rel) {
+  return [rel](const std::string& c, const std::string& outside) { Link(outside + "/victim", c + "/" + rel); };
+}
+
+const UninstallRow kUninstallRows[] = {
+    {"U1", LinkInside("Program Files/Orvenna/sub/link"), 0, nullptr, true},
+    {"U2", LinkInside("ProgramData/Orvenna D/kvtemp976/link"), 0, nullptr, true},
+    {"U3", LinkInside("kvtemp977/link"), 0, nullptr, true},
+    {"U4", LinkInside("kvtemp976/link"), 0, nullptr, true},
+    {"U5", FolderIsLink("Program Files/Orvenna"), 0, nullptr, true},
+    {"U6", FolderIsLink("ProgramData/Orvenna D"), 0, nullptr, true},
+    {"U7", FolderIsLink("kvtemp977"), 0, nullptr, true},
+    {"U8", FolderIsLink("kvtemp976"), 0, nullptr, true},
+    {"U9",
+     [](const std::string& c, const std::string& outside) {
+       Link(outside + "/victim/canary.txt", c + "/Program Files/Orvenna/canary.txt");
+     },
+     0, nullptr, true},
+    {"U10",
+     [](const std::string& c, const std::string& outside) {
+       ::unlink((c + "/Users/u/Desktop/Orvenna.lnk").c_str());
+       Link(outside + "/victim/canary.txt", c + "/Users/u/Desktop/Orvenna.lnk");
+     },
+     0, nullptr, true},
+    {"U11",
+     [](const std::string& c, const std::string&) { Link("..", c + "/Program Files/Orvenna/up"); },
+     0, "Program Files", true},
+    {"U12",
+     [](const std::string& c, const std::string&) {
+       ::unlink((c + "/Users/u/Desktop/Orvenna.lnk").c_str());
+       MakeDir(c + "/Users/u/Desktop/Orvenna.lnk");
+     },
+     0, "Users/u/Desktop/Orvenna.lnk", false},
+    {"U13",
+     [](const std::string& c, const std::string&) {
+       ::chmod((c + "/Program Files/Orvenna/sub/Launch.exe").c_str(), 0444);
+       ::chmod((c + "/kvtemp977").c_str(), 0555);
+     },
+     0, nullptr, true},
+};
+
+class UninstallBadInput : public UninstallTest, public ::testing::WithParamInterface<UninstallRow> {};
+
+TEST_P(UninstallBadInput, NothingBeyondTheTargetsIsLost) {
+  const UninstallRow& row = GetParam();
+  TempDir outside;
+  MakeDir(outside / "victim");
+  WriteFile(outside / "victim/canary.txt", "keep");
+  InstallAll();
+  row.plant(c_.path(), outside.path());
+  const TreeSnapshot outsideBefore = SnapshotTree(outside.path()), before = SnapshotTree(c_.path());
+  EXPECT_EQ(Uninstall(), row.number);
+  EXPECT_EQ(SnapshotTree(outside.path()), outsideBefore);
+  auto inTarget = [](const std::string& p) {
+    for (const std::string t : {"Program Files/Orvenna", "ProgramData/Orvenna D", "kvtemp977", "kvtemp976"})
+      if (p == t || p.rfind(t + "/", 0) == 0) return true;
+    return p == "Users/u/Desktop/Orvenna.lnk";
+  };
+  EXPECT_EQ(ChangesOutside(before, SnapshotTree(c_.path()), inTarget), "");
+  if (row.stays) {
+    EXPECT_TRUE(Has(row.stays)) << row.stays;
+  }
+  if (row.targetsGone) {
+    for (const char* t : {"Program Files/Orvenna", "ProgramData/Orvenna D", "kvtemp977", "kvtemp976",
+                          "Users/u/Desktop/Orvenna.lnk"})
+      EXPECT_FALSE(Has(t)) << t;
+  }
+  EXPECT_EQ(rt::Screen::MousePointer(), row.number ? rt::vbHourglass : rt::vbDefault);
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, UninstallBadInput, ::testing::ValuesIn(kUninstallRows),
+                         [](const ::testing::TestParamInfo<UninstallRow>& info) { return std::string(info.param.id); });
+
+// The document's uninstaller rows are this table's rows, in the same order.
+TEST(UninstallBadInputCatalogue, DocumentListsTheseRows) {
+  std::ifstream doc(ORV_SOURCE_DIR "/docs/bad-input.md");
+  ASSERT_TRUE(doc);
+  std::string line, ids;
+  const std::regex rowId(R"(^\| (U[0-9]+) \|)");
+  std::smatch m;
+  while (std::getline(doc, line))
+    if (std::regex_search(line, m, rowId)) ids += m[1].str() + " ";
+  std::string expected;
+  for (const UninstallRow& r : kUninstallRows) expected += std::string(r.id) + " ";
+  EXPECT_EQ(ids, expected);
+}
 
 // The folders at the root of C: can be made by any user: a link there, or in
 // any removed folder, loses what it points to nothing.

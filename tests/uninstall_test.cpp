@@ -224,6 +224,7 @@ TEST_F(UninstallTest, AFileInUseInTheInstallFolderEndsTheRunThere) {
 // the user then reads, from the file-system object and from file deletion.
 struct RemovalFault {
   const char* what;
+  faults::Op op;  // a removal, or the opening of a folder to list it
   int err;
   int folderNumber, fileNumber;
 };
@@ -231,10 +232,11 @@ struct RemovalFault {
 void PrintTo(const RemovalFault& f, std::ostream* os) { *os << f.what; }
 
 const RemovalFault kRemovalFaults[] = {
-    {"AccessDenied", EACCES, rt::errPermissionDenied, rt::errPathFileAccess},
-    {"InUse", EWOULDBLOCK, rt::errPermissionDenied, rt::errPermissionDenied},
-    {"NotEmpty", ENOTEMPTY, rt::errPathFileAccess, rt::errPathFileAccess},
-    {"DeviceError", EIO, rt::errDeviceIO, rt::errDeviceIO},
+    {"AccessDenied", faults::Op::Remove, EACCES, rt::errPermissionDenied, rt::errPathFileAccess},
+    {"InUse", faults::Op::Remove, EWOULDBLOCK, rt::errPermissionDenied, rt::errPermissionDenied},
+    {"NotEmpty", faults::Op::Remove, ENOTEMPTY, rt::errPathFileAccess, rt::errPathFileAccess},
+    {"DeviceError", faults::Op::Remove, EIO, rt::errDeviceIO, rt::errDeviceIO},
+    {"FolderUnreadable", faults::Op::Open, EACCES, rt::errPermissionDenied, rt::errPathFileAccess},
 };
 
 // The report's description for each number the sweep meets, as the user reads it.
@@ -247,8 +249,8 @@ std::string ReportFor(int number) {
 
 class UninstallFaultSweep : public UninstallTest, public ::testing::WithParamInterface<RemovalFault> {};
 
-// Fails the 1st, 2nd, ... removal of a whole uninstall in turn until a run
-// completes. Each failure ends the run with its error report; what earlier
+// Fails the 1st, 2nd, ... removal (or folder opening) of a whole uninstall
+// in turn until a run completes. Each failure ends the run with its error report; what earlier
 // steps removed stays removed, the failing target has lost only some of its
 // items (the rest unchanged), later targets and everything else on the
 // drive are as they were; a second run then removes the rest.
@@ -278,7 +280,7 @@ TEST_P(UninstallFaultSweep, EveryRemovalFailsCleanly) {
     WriteFile(C("Users/u/Desktop/Orvenna.lnk.txt"), "other");
     const TreeSnapshot before = SnapshotTree(c_.path());
     faults::Clear();
-    faults::Inject(faults::Op::Remove, n, fault.err);
+    faults::Inject(fault.op, n, fault.err);
     ++runs;
     int number = 0;
     std::string report;
@@ -322,7 +324,8 @@ TEST_P(UninstallFaultSweep, EveryRemovalFailsCleanly) {
     ASSERT_EQ(Uninstall(), 0);
     for (const std::string& t : targets) EXPECT_FALSE(Has(t)) << t;
   }
-  std::printf("[ sweep ] %s: %d removals per uninstall, %d runs\n", fault.what, removals, runs);
+  std::printf("[ sweep ] %s: %d %s per uninstall, %d runs\n", fault.what, removals,
+              fault.op == faults::Op::Remove ? "removals" : "folder openings", runs);
   EXPECT_GT(removals, 0);
 }
 

@@ -46,10 +46,28 @@ else
 fi
 rm -f "$kit"/*.loaded
 
+# What a program imports is mapped before its first instruction, where no
+# hardening can act yet: only DLLs that Windows (7 and later) maps from its
+# known-DLL list, never from beside the exe, may be imported.
+known=" advapi32.dll comdlg32.dll gdi32.dll imm32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll rpcrt4.dll shell32.dll shlwapi.dll user32.dll "
+objdump=$(command -v i686-w64-mingw32-objdump || true)
+
 # The shipped programs: started beside the decoys, left to show their window
 # for a moment, then ended; no decoy may have been loaded.
 for program in "$@"; do
   name=$(basename "$program")
+  if [ -n "$objdump" ]; then
+    imports=$(LC_ALL=C "$objdump" -p "$program" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z')
+    unknown=""
+    for dll in $imports; do
+      case $known in *" $dll "*) ;; *) unknown+=" $dll" ;; esac
+    done
+    if [ -n "$unknown" ]; then
+      echo "FAIL $name imports$unknown, which Windows may take from beside the exe"; failures=$((failures + 1))
+    else
+      echo "ok   $name imports only known DLLs:" $imports
+    fi
+  fi
   cp "$program" "$kit/$name"
   (cd "$kit" && timeout 20 wine "$name" >/dev/null 2>&1 &
    sleep 4; wine taskkill /f /im "$name" >/dev/null 2>&1 || true; wait) || true

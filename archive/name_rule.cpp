@@ -31,7 +31,8 @@ bool IsPlainFileName(const char* name) {
   for (const char* p = name; *p;) {
     unsigned char c = static_cast<unsigned char>(*p);
     if (cp932::IsLeadByte(c)) {
-      if (p[1] == '\0') return false;  // a lead byte without its trail byte
+      // A lead byte without its trail byte, or with one that cannot follow it.
+      if (!cp932::IsTrailByte(static_cast<unsigned char>(p[1]))) return false;
       last = 0;
       p += 2;
       continue;

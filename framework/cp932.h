@@ -12,6 +12,11 @@ inline bool IsLeadByte(unsigned char c) {
   return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
+// Whether `c` can follow a lead byte. Windows takes a lead byte and the
+// next byte as one character whatever that byte is; a name whose second
+// byte is none of these is not text, and the POSIX side would see a "/" in it.
+inline bool IsTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+
 // Length in bytes of the character starting at s (1 or 2; a lead byte
 // followed by the terminator counts as 1 so that a scan never runs past it).
 inline std::size_t CharLength(const char* s) {

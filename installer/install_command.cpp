@@ -34,6 +34,13 @@ bool Append(char* buffer, std::size_t size, const char* text) {
   return true;
 }
 
+// The kit runs elevated, and the shared data folder lies where any user may
+// make folders: a destination that somebody replaced by a link or junction
+// would have the install write wherever it points. Refused, naming it.
+void RefuseLink(InstallPlatform& platform, const char* folder) {
+  if (platform.IsLink(folder)) throw CFileException(CFileException::accessDenied, -1, folder);
+}
+
 }  // namespace
 
 void InstallCommand::OnInstall(InstallPlatform& platform) {
@@ -65,6 +72,7 @@ void InstallCommand::InstallProgram(InstallPlatform& platform) {
   // One level; an existing folder is fine, a missing parent shows at the
   // first entry's open.
   platform.CreateFolder(szInstallPath);
+  RefuseLink(platform, szInstallPath);
 
   // Read anew on every run; N <= 0 extracts nothing.
   const int nCount = ads::ReadEntryCount(m_szProgramArchivePath, m_nCountPos);
@@ -88,7 +96,9 @@ void InstallCommand::InstallProgram(InstallPlatform& platform) {
 
 void InstallCommand::InstallData(InstallPlatform& platform) {
   platform.CreateFolder(m_strDataRoot);
+  RefuseLink(platform, m_strDataRoot);
   platform.CreateFolder(m_strDataTempDir);
+  RefuseLink(platform, m_strDataTempDir);
   const int nCount = ads::ReadEntryCount(m_szDataArchivePath, m_nCountPos);
   for (int i = 0; i < nCount; ++i) ExtractDataEntry(i);
 }

@@ -11,6 +11,9 @@ class InstallPlatform {
   virtual ~InstallPlatform() = default;
   // CreateDirectoryA, one level; result ignored.
   virtual void CreateFolder(const char* path) = 0;
+  // True when a symbolic link, junction or other reparse point is at `path`.
+  // The default serves stand-ins on file systems without links.
+  virtual bool IsLink(const char* /*path*/) { return false; }
   // SHGetSpecialFolderLocation + SHGetPathFromIDListA (+ CoTaskMemFree); false: none.
   virtual bool GetDesktopFolder(char (&path)[kMaxPath]) = 0;
   // The shortcut writer, with null arguments, description and working folder.

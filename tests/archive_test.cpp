@@ -172,12 +172,15 @@ TEST_F(ArchiveTest, CopyMeetingTheEndOfFileStopsWithWhatItHad) {
 
 TEST(NameRuleTest, PlainNamesPassAndEverythingElseIsRefused) {
   const char* good[] = {"Orvenna.exe", "a", "ソフト.txt", "表.dat", "ソ", "データ－１", "a.b.c", "CONSOLE.txt",
-                        "COM10", "LPT0.txt", "nullify", "..a", "x y", "全角　スペース"};
+                        "COM10", "LPT0.txt", "nullify", "..a", "x y", "全角　スペース",
+                        "\x81\x40", "\x81\x80", "\x9F\xFC"};
   for (const char* name : good) EXPECT_TRUE(ads::IsPlainFileName(name)) << name;
   const char* bad[] = {"", ".", "..", "a\\b", "a/b", "..\\x", "c:x", "a*", "a?", "a\"", "a<", "a>", "a|b",
                        "tab\there", "nl\n", "ends.", "ends ", "CON", "con.txt", "Prn",
                        "AUX.dat", "NUL", "nul.tar.gz", "COM1", "com9.log", "LPT1", "lpt9", "CON .txt",
-                       "\x83" /* lead byte alone */, "ok\x95"};
+                       "\x83" /* lead byte alone */, "ok\x95",
+                       // a lead byte before a byte that cannot end the character
+                       "\x83/x", "\x97/..", "a\x81\x20" "b", "\x83\x7F", "\xFC\xFD", "\x81\x1F" "a"};
   for (const char* name : bad) EXPECT_FALSE(ads::IsPlainFileName(name)) << name;
 }
 

@@ -4,90 +4,44 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "archive/format.h"
 #include "framework/exception.h"
 #include "framework/posix/faults.h"
 #include "framework/posix/path_map.h"
 #include "installer/install_command.h"
+#include "tests/support/fake_platform.h"
 #include "tests/support/fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tree_snapshot.h"
 
 namespace {
 
 const char kFinished[] = "\x83\x43\x83\x93\x83\x58\x83\x67\x81\x7C\x83\x8B\x82\xAA\x8F\x49\x97\xB9\x82\xB5\x82\xDC\x82"
                          "\xB5\x82\xBD\x81\x42";  // インスト－ルが終了しました。
-const char kDesktop[] = "C:\\users\\u\\Desktop";
 const char kStandard[] = "Disp|Folder|a.exe; a.exe:5; b.dat:1025; c.txt:0";
 const char kData[] = "|||; d1.bin:2048; d2.bin:7";
-
-std::string Native(const std::string& windowsPath) {
-  std::string out;
-  if (!pathmap::ToPosix(windowsPath.c_str(), &out)) ADD_FAILURE() << "unmapped " << windowsPath;
-  return out;
-}
-
-struct Shortcut {
-  std::string link, target;
-};
-
-// The platform as the dialog provides it, on real folders: a shortcut file
-// holds its target's path.
-class FakePlatform : public InstallPlatform {
- public:
-  std::optional<std::string> desktop = std::string(kDesktop);
-  std::vector<std::string> folders;
-  std::vector<Shortcut> shortcuts;
-  std::vector<int> waits;
-  int waitDepth = 0;
-  struct Box {
-    std::string text, caption;
-    unsigned type;
-  };
-  std::vector<Box> boxes;
-
-  void CreateFolder(const char* path) override {
-    folders.push_back(path);
-    ::mkdir(Native(path).c_str(), 0755);
-  }
-  bool GetDesktopFolder(char (&path)[kMaxPath]) override {
-    if (!desktop) return false;
-    std::strncpy(path, desktop->c_str(), kMaxPath - 1);
-    path[kMaxPath - 1] = '\0';
-    return true;
-  }
-  bool CreateShellLink(const char* linkPath, const char* targetPath) override {
-    EXPECT_LE(std::strlen(linkPath), 259u);
-    shortcuts.push_back({linkPath, targetPath});
-    try {
-      WriteFile(Native(linkPath), targetPath);
-      return true;
-    } catch (const std::exception&) {
-      return false;
-    }
-  }
-  void DoWaitCursor(int nCode) override {
-    waits.push_back(nCode);
-    waitDepth += nCode;
-  }
-  void MessageBox(const char* text, const char* caption, unsigned type) override {
-    EXPECT_EQ(waitDepth, 0) << "message shown under the wait cursor";
-    boxes.push_back({text, caption, type});
-  }
-};
 
 class InstallCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
     faults::Clear();
+    FreshScratch();
+  }
+  // A new scratch tree: drives C: and E: and the folders a machine has.
+  void FreshScratch() {
     pathmap::ClearDrives();
-    MakeDir(dir_ / "c");
-    MakeDir(dir_ / "e");
-    pathmap::SetDriveRoot('C', dir_ / "c");
-    pathmap::SetDriveRoot('E', dir_ / "e");
+    dir_ = std::make_unique<TempDir>();
+    MakeDir(*dir_ / "c");
+    MakeDir(*dir_ / "e");
+    pathmap::SetDriveRoot('C', *dir_ / "c");
+    pathmap::SetDriveRoot('E', *dir_ / "e");
     for (const char* p : {"C:\\Program Files", "C:\\ProgramData", "C:\\users", "C:\\users\\u", kDesktop})
       MakeDir(Native(p));
   }
@@ -149,7 +103,7 @@ class InstallCommandTest : public ::testing::Test {
     EXPECT_EQ(platform_.waits.front(), 1);
   }
 
-  TempDir dir_;
+  std::unique_ptr<TempDir> dir_;
   InstallCommand cmd_;
   FakePlatform platform_;
   std::string program_, data_;
@@ -391,32 +345,161 @@ TEST_F(InstallCommandTest, InstallRootTooLongForTheInstallPathIsRefused) {
   ExpectWaitBalanced();
 }
 
-// Injected faults, one at a time at every file operation of a full run:
-// each one leaves as a file error (never a finishing message), the wait
-// cursor ends, and pressing again afterwards repairs everything.
-TEST_F(InstallCommandTest, EveryInjectedFaultIsReportedAndASecondPressRepairs) {
-  Prepare(kStandard);
-  faults::Clear();
-  ASSERT_FALSE(Install());
-  const int total = faults::Count(faults::Op::Any);
-  ASSERT_GT(total, 20);
-  for (int n = 1; n <= total; ++n) {
-    SCOPED_TRACE(n);
+// How a sweep fails the n-th operation of one kind: with an error of its
+// own, or (reads and writes) by transferring 3 bytes of what was asked.
+struct SweepKind {
+  const char* what;
+  faults::Op op;
+  int err;  // 0: a short transfer
+  int cause;
+};
+
+void PrintTo(const SweepKind& k, std::ostream* os) { *os << k.what; }
+
+const SweepKind kSweeps[] = {
+    {"OpenShared", faults::Op::Open, EWOULDBLOCK, CFileException::sharingViolation},
+    {"OpenDenied", faults::Op::Open, EACCES, CFileException::accessDenied},
+    {"Seek", faults::Op::Seek, EINVAL, CFileException::badSeek},
+    {"Read", faults::Op::Read, EIO, CFileException::hardIO},
+    {"ShortRead", faults::Op::Read, 0, CFileException::endOfFile},
+    {"Write", faults::Op::Write, ENOSPC, CFileException::diskFull},
+    {"ShortWrite", faults::Op::Write, 0, CFileException::diskFull},
+    {"Close", faults::Op::Close, EIO, CFileException::hardIO},
+};
+
+class InstallFaultSweep : public InstallCommandTest, public ::testing::WithParamInterface<SweepKind> {
+ protected:
+  static constexpr char kSweepData[] = "|||; d0.txt:0; d1.bin:2048; d2.bin:1100";
+  static constexpr char kDataTemp[] = "C:\\ProgramData\\Orvenna D\\kvtemp976\\";
+
+  struct Output {
+    std::string path;  // Windows path
+    std::string data;
+  };
+
+  void SetUp() override {
+    InstallCommandTest::SetUp();
+    for (const ads::Entry& e : EntriesOf(kStandard))
+      outputs_.push_back({"C:\\Program Files\\Folder\\" + e.name, e.data});
+    programCount_ = outputs_.size();
+    for (const ads::Entry& e : EntriesOf(kSweepData)) outputs_.push_back({kDataTemp + e.name, e.data});
+  }
+  std::string Rel(const std::string& windowsPath) { return Native(windowsPath).substr(dir_->path().size() + 1); }
+  static bool Allowed(const std::string& path) {
+    for (const char* place : {"c/Program Files/Folder", "c/ProgramData/Orvenna D"})
+      if (path == place || path.rfind(std::string(place) + "/", 0) == 0) return true;
+    return path == "c/users/u/Desktop/Disp.lnk";
+  }
+
+  // What a run that stopped may leave in the places it writes: the outputs
+  // in order, each whole up to the one that failed (which is a prefix of its
+  // entry, or absent), none after it; the shortcut and the data folders only
+  // once the program step is done. A file named by the error is an archive
+  // or the output that failed.
+  void CheckStoppedState(const std::optional<CFileException>& e) {
+    const TreeSnapshot tree = Filter(SnapshotTree(dir_->path(), false), Allowed);
+    TreeSnapshot expected;
+    expected["c/Program Files/Folder"] = DirEntry();
+    std::size_t k = 0;
+    for (; k < outputs_.size(); ++k) {
+      auto it = tree.find(Rel(outputs_[k].path));
+      if (it == tree.end() || it->second != FileEntry(outputs_[k].data)) break;
+      expected[it->first] = it->second;
+    }
+    if (k < outputs_.size()) {
+      auto it = tree.find(Rel(outputs_[k].path));
+      if (it != tree.end()) {
+        const std::string bytes = it->second.substr(std::strlen("file "));
+        EXPECT_EQ(outputs_[k].data.compare(0, bytes.size(), bytes), 0) << outputs_[k].path << " is no prefix";
+        expected[it->first] = it->second;
+      }
+    }
+    const bool dataStarted = tree.count("c/ProgramData/Orvenna D") > 0;
+    if (dataStarted) {
+      EXPECT_GE(k, programCount_) << "data step before the program files were whole";
+      expected["c/ProgramData/Orvenna D"] = DirEntry();
+      expected["c/ProgramData/Orvenna D/kvtemp976"] = DirEntry();
+      expected["c/users/u/Desktop/Disp.lnk"] = FileEntry("C:\\Program Files\\Folder\\a.exe");
+    }
+    EXPECT_EQ(tree, expected);
+    if (e && !e->m_strFileName.IsEmpty()) {
+      const std::string name = e->m_strFileName.str();
+      if (name != "E:\\dataa.ads" && name != "E:\\datab.ads") {
+        ASSERT_LT(k, outputs_.size()) << name;
+        EXPECT_EQ(name, outputs_[k].path);
+      }
+    }
+  }
+
+  std::vector<Output> outputs_;
+  std::size_t programCount_ = 0;
+};
+
+// Fails the 1st, 2nd, ... file operation of one kind of a whole install in
+// turn, until a run completes. Each failure is reported with the cause of
+// its error and the file where the file layer knows it (an open names what
+// it opened, a write its output, the others nothing); it leaves everything
+// outside the install folder, the data folders and the shortcut as it was,
+// and in them only whole outputs up to the failing one, which holds a prefix
+// of its entry; pressing again then repairs everything.
+TEST_P(InstallFaultSweep, EveryOperationFailsCleanlyAndASecondPressRepairs) {
+  const SweepKind& kind = GetParam();
+  int runs = 0, failures = 0, opsPerInstall = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE(std::string(kind.what) + " " + std::to_string(n));
+    FreshScratch();
     platform_ = FakePlatform();
-    faults::Inject(faults::Op::Any, n, EIO);
-    std::optional<CFileException> e = Install();
-    ASSERT_TRUE(faults::Fired());
-    ASSERT_TRUE(e);
-    EXPECT_EQ(e->m_cause, CFileException::hardIO);
-    ExpectWaitBalanced();
-    EXPECT_TRUE(platform_.boxes.empty());
+    Prepare(kStandard, kSweepData);
+    const TreeSnapshot before = SnapshotTree(dir_->path());
     faults::Clear();
+    faults::Inject(kind.op, n, kind.err, 3);
+    ++runs;
+    std::optional<CFileException> e = Install();
+    const bool fired = faults::Fired();
+    faults::Clear();
+
+    EXPECT_EQ(ChangesOutside(before, SnapshotTree(dir_->path()), Allowed), "");
+    ExpectWaitBalanced();
+    if (!e) {
+      // Nothing failed: the run is whole (a short read is read on).
+      ExpectProgramFiles("C:\\Program Files\\Folder");
+      ExpectDataFiles();
+      ExpectFinished();
+      if (!fired) break;
+      continue;
+    }
+    ++failures;
+    ASSERT_TRUE(fired);
+    EXPECT_EQ(e->m_cause, kind.cause);
+    const std::string name = e->m_strFileName.str();
+    switch (kind.op) {
+      case faults::Op::Open: EXPECT_FALSE(name.empty()); break;
+      case faults::Op::Write: EXPECT_EQ(name.find(".ads"), std::string::npos) << name; break;
+      case faults::Op::Read:
+        if (kind.err == 0) EXPECT_TRUE(name == "E:\\dataa.ads" || name == "E:\\datab.ads") << name;
+        else EXPECT_EQ(name, "");
+        break;
+      default: EXPECT_EQ(name, ""); break;
+    }
+    char message[512];
+    ASSERT_TRUE(e->GetErrorMessage(message, sizeof message));
+    EXPECT_EQ(std::string(message).rfind(name.empty() ? "無題のﾌｧｲﾙ " : name + " ", 0), 0u) << message;
+    CheckStoppedState(e);
+    EXPECT_TRUE(platform_.boxes.empty());
+
+    platform_ = FakePlatform();
     EXPECT_FALSE(Install());
+    opsPerInstall = faults::Count(faults::Op::Any);
     ExpectProgramFiles("C:\\Program Files\\Folder");
     ExpectDataFiles();
     ExpectFinished();
   }
+  std::printf("[ sweep ] %s: %d file operations per install, %d runs, %d failed runs\n", kind.what, opsPerInstall,
+              runs, failures);
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, InstallFaultSweep, ::testing::ValuesIn(kSweeps),
+                         [](const ::testing::TestParamInfo<SweepKind>& info) { return info.param.what; });
 
 TEST_F(InstallCommandTest, FailuresNameTheFileWhereTheFileLayerKnowsIt) {
   Prepare(kStandard);

@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "runtime/posix/settings.h"
 #include "runtime/system.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tree_snapshot.h"
 #include "uninstaller/module1.h"
 #include "uninstaller/posix/version_call.h"
 #include "uninstaller/uninstall_command.h"
@@ -216,36 +220,228 @@ TEST_F(UninstallTest, AFileInUseInTheInstallFolderEndsTheRunThere) {
   EXPECT_EQ(rt::Screen::MousePointer(), rt::vbHourglass);
 }
 
-// Every removal of a whole run fails in turn: the run ends with the error at
-// that removal, and every target after the one that failed is untouched.
-TEST_F(UninstallTest, EachFailingRemovalEndsTheRunAtItsTarget) {
-  // Targets in the order the command handles them, as folders under C:.
+// How the sweep fails a removal: the OS error and the run-time error that
+// the user then reads, from the file-system object and from file deletion.
+struct RemovalFault {
+  const char* what;
+  faults::Op op;  // a removal, or the opening of a folder to list it
+  int err;
+  int folderNumber, fileNumber;
+};
+
+void PrintTo(const RemovalFault& f, std::ostream* os) { *os << f.what; }
+
+const RemovalFault kRemovalFaults[] = {
+    {"AccessDenied", faults::Op::Remove, EACCES, rt::errPermissionDenied, rt::errPathFileAccess},
+    {"InUse", faults::Op::Remove, EWOULDBLOCK, rt::errPermissionDenied, rt::errPermissionDenied},
+    {"NotEmpty", faults::Op::Remove, ENOTEMPTY, rt::errPathFileAccess, rt::errPathFileAccess},
+    {"DeviceError", faults::Op::Remove, EIO, rt::errDeviceIO, rt::errDeviceIO},
+    {"FolderUnreadable", faults::Op::Open, EACCES, rt::errPermissionDenied, rt::errPathFileAccess},
+};
+
+// The report's description for each number the sweep meets, as the user reads it.
+std::string ReportFor(int number) {
+  const char* text = number == rt::errPermissionDenied ? "アクセスが拒否されました。"
+                     : number == rt::errPathFileAccess ? "パスまたはファイルにアクセスできません。"
+                                                       : "デバイスの入出力でエラーが発生しました。";
+  return "実行時エラー '" + std::to_string(number) + "':\n\n" + text;
+}
+
+class UninstallFaultSweep : public UninstallTest, public ::testing::WithParamInterface<RemovalFault> {};
+
+// Fails the 1st, 2nd, ... removal (or folder opening) of a whole uninstall
+// in turn until a run completes. Each failure ends the run with its error report; what earlier
+// steps removed stays removed, the failing target has lost only some of its
+// items (the rest unchanged), later targets and everything else on the
+// drive are as they were; a second run then removes the rest.
+TEST_P(UninstallFaultSweep, EveryRemovalFailsCleanly) {
+  const RemovalFault& fault = GetParam();
+  // Targets in the order the command handles them, under C:.
   const std::vector<std::string> targets = {"Program Files/Orvenna", "ProgramData/Orvenna D", "kvtemp977",
                                             "kvtemp976", "Users/u/Desktop/Orvenna.lnk"};
-  InstallAll();
-  faults::Clear();
-  ASSERT_EQ(Uninstall(), 0);
-  const int removals = faults::Count(faults::Op::Remove);
-  ASSERT_EQ(removals, 13);  // 4 + 4 + 2 + 2 + the shortcut
-
-  for (int n = 1; n <= removals; ++n) {
-    SCOPED_TRACE(n);
+  auto under = [](const std::string& path, const std::string& target) {
+    return path == target || path.rfind(target + "/", 0) == 0;
+  };
+  auto targetOf = [&](const std::string& path) {
+    for (std::size_t t = 0; t < targets.size(); ++t)
+      if (under(path, targets[t])) return static_cast<int>(t);
+    return -1;
+  };
+  int runs = 0, removals = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE(std::string(fault.what) + " " + std::to_string(n));
+    std::filesystem::remove_all(c_.path());
+    MakeDir(c_.path());
+    SetUp();
     InstallAll();
+    // Neighbours with names close to the targets' own.
+    Folder("Program Files/Orvenna2");
+    Folder("kvtemp9770");
+    WriteFile(C("Users/u/Desktop/Orvenna.lnk.txt"), "other");
+    const TreeSnapshot before = SnapshotTree(c_.path());
     faults::Clear();
-    faults::Inject(faults::Op::Remove, n, EACCES);
-    int error = Uninstall();
-    ASSERT_TRUE(faults::Fired());
-    // The first target still there is the one that failed.
+    faults::Inject(fault.op, n, fault.err);
+    ++runs;
+    int number = 0;
+    std::string report;
+    try {
+      Command2_Click();
+    } catch (const rt::RuntimeError& e) {
+      number = e.Number();
+      report = rt::ErrorReportText(e).str();
+    }
+    const bool fired = faults::Fired();
+    const TreeSnapshot after = SnapshotTree(c_.path());
+    faults::Clear();
+
+    EXPECT_EQ(ChangesOutside(before, after, [&](const std::string& p) { return targetOf(p) >= 0; }), "");
+    if (!fired) {
+      EXPECT_EQ(number, 0);
+      for (const auto& [path, state] : after) EXPECT_LT(targetOf(path), 0) << path;
+      removals = n - 1;
+      break;
+    }
+    // The failing target is the first one still there.
     std::size_t failed = 0;
     while (failed < targets.size() && !Has(targets[failed])) ++failed;
     ASSERT_LT(failed, targets.size());
-    EXPECT_EQ(error, failed == 4 ? rt::errPathFileAccess : rt::errPermissionDenied);
-    for (std::size_t later = failed + 1; later < targets.size(); ++later)
-      EXPECT_TRUE(Has(targets[later] + (later == 4 ? "" : "/file.txt"))) << targets[later];
+    const int expected = failed == 4 ? fault.fileNumber : fault.folderNumber;
+    EXPECT_EQ(number, expected);
+    EXPECT_EQ(report, ReportFor(expected));
     EXPECT_EQ(rt::Screen::MousePointer(), rt::vbHourglass);
-    faults::Clear();
+    for (const auto& [path, state] : after) {
+      const int t = targetOf(path);
+      if (t < 0) continue;
+      EXPECT_GE(t, static_cast<int>(failed)) << path << " of a removed target is back";
+      ASSERT_TRUE(before.count(path)) << path << " appeared";
+      EXPECT_EQ(before.at(path), state) << path << " changed";
+    }
+    for (const auto& [path, state] : before)
+      if (targetOf(path) > static_cast<int>(failed)) {
+        EXPECT_TRUE(after.count(path)) << path << " of a later target";
+      }
+
     ASSERT_EQ(Uninstall(), 0);
+    for (const std::string& t : targets) EXPECT_FALSE(Has(t)) << t;
   }
+  std::printf("[ sweep ] %s: %d %s per uninstall, %d runs\n", fault.what, removals,
+              fault.op == faults::Op::Remove ? "removals" : "folder openings", runs);
+  EXPECT_GT(removals, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, UninstallFaultSweep, ::testing::ValuesIn(kRemovalFaults),
+                         [](const ::testing::TestParamInfo<RemovalFault>& info) { return info.param.what; });
+
+// The bad-input catalogue's uninstaller rows (docs/bad-input.md): links
+// planted in and as the folders that are removed, and other hostile states.
+// Whatever a link points to, outside the targets, stays as it was.
+struct UninstallRow {
+  const char* id;
+  // Plants the row's state after a whole installation, given C:'s folder and
+  // an outside folder holding victim/canary.txt.
+  std::function<void(const std::string& c, const std::string& outside)> plant;
+  int number;            // the run-time error; 0: the run ends normally
+  const char* stays;     // a path under C: that must still be there, or null
+  bool targetsGone;      // every target removed
+};
+
+void PrintTo(const UninstallRow& r, std::ostream* os) { *os << r.id; }
+
+void Link(const std::string& to, const std::string& at) {
+  if (::symlink(to.c_str(), at.c_str()) != 0) ADD_FAILURE() << "cannot link " << at;
+}
+// Replaces the folder at `rel` under C: by a link to the outside victim folder.
+std::function<void(const std::string&, const std::string&)> FolderIsLink(const std::string& rel) {
+  return [rel](const std::string& c, const std::string& outside) {
+    std::filesystem::remove_all(c + "/" + rel);
+    Link(outside + "/victim", c + "/" + rel);
+  };
+}
+std::function<void(const std::string&, const std::string&)> LinkInside(const std::string& rel) {
+  return [rel](const std::string& c, const std::string& outside) { Link(outside + "/victim", c + "/" + rel); };
+}
+
+const UninstallRow kUninstallRows[] = {
+    {"U1", LinkInside("Program Files/Orvenna/sub/link"), 0, nullptr, true},
+    {"U2", LinkInside("ProgramData/Orvenna D/kvtemp976/link"), 0, nullptr, true},
+    {"U3", LinkInside("kvtemp977/link"), 0, nullptr, true},
+    {"U4", LinkInside("kvtemp976/link"), 0, nullptr, true},
+    {"U5", FolderIsLink("Program Files/Orvenna"), 0, nullptr, true},
+    {"U6", FolderIsLink("ProgramData/Orvenna D"), 0, nullptr, true},
+    {"U7", FolderIsLink("kvtemp977"), 0, nullptr, true},
+    {"U8", FolderIsLink("kvtemp976"), 0, nullptr, true},
+    {"U9",
+     [](const std::string& c, const std::string& outside) {
+       Link(outside + "/victim/canary.txt", c + "/Program Files/Orvenna/canary.txt");
+     },
+     0, nullptr, true},
+    {"U10",
+     [](const std::string& c, const std::string& outside) {
+       ::unlink((c + "/Users/u/Desktop/Orvenna.lnk").c_str());
+       Link(outside + "/victim/canary.txt", c + "/Users/u/Desktop/Orvenna.lnk");
+     },
+     0, nullptr, true},
+    {"U11",
+     [](const std::string& c, const std::string&) { Link("..", c + "/Program Files/Orvenna/up"); },
+     0, "Program Files", true},
+    {"U12",
+     [](const std::string& c, const std::string&) {
+       ::unlink((c + "/Users/u/Desktop/Orvenna.lnk").c_str());
+       MakeDir(c + "/Users/u/Desktop/Orvenna.lnk");
+     },
+     0, "Users/u/Desktop/Orvenna.lnk", false},
+    {"U13",
+     [](const std::string& c, const std::string&) {
+       ::chmod((c + "/Program Files/Orvenna/sub/Launch.exe").c_str(), 0444);
+       ::chmod((c + "/kvtemp977").c_str(), 0555);
+     },
+     0, nullptr, true},
+};
+
+class UninstallBadInput : public UninstallTest, public ::testing::WithParamInterface<UninstallRow> {};
+
+TEST_P(UninstallBadInput, NothingBeyondTheTargetsIsLost) {
+  const UninstallRow& row = GetParam();
+  TempDir outside;
+  MakeDir(outside / "victim");
+  WriteFile(outside / "victim/canary.txt", "keep");
+  InstallAll();
+  row.plant(c_.path(), outside.path());
+  const TreeSnapshot outsideBefore = SnapshotTree(outside.path()), before = SnapshotTree(c_.path());
+  EXPECT_EQ(Uninstall(), row.number);
+  EXPECT_EQ(SnapshotTree(outside.path()), outsideBefore);
+  auto inTarget = [](const std::string& p) {
+    for (const std::string t : {"Program Files/Orvenna", "ProgramData/Orvenna D", "kvtemp977", "kvtemp976"})
+      if (p == t || p.rfind(t + "/", 0) == 0) return true;
+    return p == "Users/u/Desktop/Orvenna.lnk";
+  };
+  EXPECT_EQ(ChangesOutside(before, SnapshotTree(c_.path()), inTarget), "");
+  if (row.stays) {
+    EXPECT_TRUE(Has(row.stays)) << row.stays;
+  }
+  if (row.targetsGone) {
+    for (const char* t : {"Program Files/Orvenna", "ProgramData/Orvenna D", "kvtemp977", "kvtemp976",
+                          "Users/u/Desktop/Orvenna.lnk"})
+      EXPECT_FALSE(Has(t)) << t;
+  }
+  EXPECT_EQ(rt::Screen::MousePointer(), row.number ? rt::vbHourglass : rt::vbDefault);
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, UninstallBadInput, ::testing::ValuesIn(kUninstallRows),
+                         [](const ::testing::TestParamInfo<UninstallRow>& info) { return std::string(info.param.id); });
+
+// The document's uninstaller rows are this table's rows, in the same order.
+TEST(UninstallBadInputCatalogue, DocumentListsTheseRows) {
+  std::ifstream doc(ORV_SOURCE_DIR "/docs/bad-input.md");
+  ASSERT_TRUE(doc);
+  std::string line, ids;
+  const std::regex rowId(R"(^\| (U[0-9]+) \|)");
+  std::smatch m;
+  while (std::getline(doc, line))
+    if (std::regex_search(line, m, rowId)) ids += m[1].str() + " ";
+  std::string expected;
+  for (const UninstallRow& r : kUninstallRows) expected += std::string(r.id) + " ";
+  EXPECT_EQ(ids, expected);
 }
 
 // The folders at the root of C: can be made by any user: a link there, or in

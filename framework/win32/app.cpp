@@ -3,6 +3,7 @@
 #include <new>
 
 #include "framework/error_report.h"
+#include "framework/win32/dll_search.h"
 
 namespace {
 CWinApp* g_app = nullptr;
@@ -91,6 +92,7 @@ int AfxMessageBox(UINT idPrompt, UINT type) { return AfxMessageBox(LoadFramework
 // The program entry: the framework's start, the application's InitInstance,
 // its message loop when it asks for one, and its ExitInstance.
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
+  HardenDllSearch();  // before anything can load a library from beside the exe
   CWinApp* app = AfxGetApp();
   if (!app) return -1;
   try {

@@ -10,6 +10,7 @@ class Win32InstallPlatform : public InstallPlatform {
  public:
   explicit Win32InstallPlatform(const CWnd& owner) : owner_(owner) {}
   void CreateFolder(const char* path) override;
+  bool IsLink(const char* path) override;
   bool GetDesktopFolder(char (&path)[kMaxPath]) override;
   bool CreateShellLink(const char* linkPath, const char* targetPath) override;
   void DoWaitCursor(int nCode) override;

@@ -108,6 +108,8 @@ int RemoveEntry(int dirFd, const char* name, bool force) {
     if (S_ISREG(st.st_mode) && InUse(dirFd, name)) return EWOULDBLOCK;
     return RemoveAt(dirFd, name, 0);
   }
+  faults::Hit hit = faults::Check(faults::Op::Open);  // the folder's listing
+  if (hit.fail) return hit.err ? hit.err : EACCES;
   int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return errno == ELOOP || errno == ENOTDIR ? RemoveAt(dirFd, name, 0) : errno;
   struct stat held;

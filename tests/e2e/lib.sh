@@ -194,3 +194,33 @@ wait_removed() {
   done
   fail "$what: still there:$left"
 }
+
+# Runs the rest of the scenario's Windows programs, the driver included, as
+# an unprivileged user (as root Wine opens read-only files for writing and
+# every folder for creating): the prefix and a home become that user's; the
+# files that the prefix shares with the template by hard links stay root's.
+# Call after e2e_begin and e2e_kit.
+E2E_UID=65534
+as_user() { setpriv --reuid=$E2E_UID --regid=$E2E_UID --clear-groups env HOME="$OUT/home" "$@"; }
+e2e_unprivileged() {
+  wineserver -k
+  wineserver -w
+  # Names root's server folder; the user's server makes its own.
+  rm -f "$WINEPREFIX/wineserver"
+  mkdir -p "$OUT/home" "$WINEPREFIX/drive_c/users/$(id -nu "$E2E_UID")/Desktop"
+  find "$WINEPREFIX" "$OUT/home" \( -type d -o -links 1 \) -exec chown -h "$E2E_UID:$E2E_UID" {} +
+  as_user wineserver -p >>"$OUT/wineserver.log" 2>&1 </dev/null
+  as_user wine cmd /c exit >>"$OUT/wineserver.log" 2>&1 </dev/null || true
+  drive() { as_user wine "$ORV_GUIDRIVER" "$@" </dev/null; }
+  wine_start() {
+    local name=$1
+    shift
+    as_user wine "$@" >"$ORV_WINE_DIR/$name.log" 2>&1 </dev/null &
+    ORV_BG_PID=$!
+  }
+  wine_scenario_stop() {
+    as_user wineserver -k >/dev/null 2>&1 || true
+    wine_env_stop
+  }
+  desktop_dir() { echo "$WINEPREFIX/drive_c/users/$(id -nu "$E2E_UID")/Desktop"; }
+}

@@ -1,0 +1,455 @@
+// The packer as its users run it: the real program, its exit status, its
+// output and what it leaves on disk. Names on disk are UTF-8 (u8 literals);
+// plain literals are the code page 932 bytes inside archives.
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "archive/format.h"
+#include "archive/writer.h"
+#include "tests/support/fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs adspack with `args`; stdout and stderr are files, so not terminals.
+Result Adspack(const std::vector<std::string>& args) {
+  TempDir io;
+  Result r;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int out = ::open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = ::open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    std::vector<char*> argv{const_cast<char*>(ADSPACK_PATH)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(ADSPACK_PATH, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.out = ReadFile(io / "out");
+  r.err = ReadFile(io / "err");
+  return r;
+}
+
+std::string Describe(const Result& r) {
+  return "status " + std::to_string(r.status) + "\nstdout:\n" + r.out + "stderr:\n" + r.err;
+}
+
+void MakeSparse(const std::string& path, off_t size) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, size), 0);
+  ::close(fd);
+}
+
+struct File {
+  std::string name;  // UTF-8, as on disk
+  std::size_t size;
+};
+
+void MakeFiles(const std::string& dir, const std::vector<File>& files) {
+  MakeDir(dir);
+  for (std::size_t i = 0; i < files.size(); ++i) WriteFile(dir + "/" + files[i].name, Pattern(static_cast<int>(i), files[i].size));
+}
+
+// create -> verify -> extract gives back the same names and bytes.
+void ExpectRoundTrip(const std::vector<File>& files) {
+  TempDir t;
+  MakeFiles(t / "in", files);
+  Result c = Adspack({"create", "-o", t / "a.ads", t / "in"});
+  ASSERT_EQ(c.status, 0) << Describe(c);
+  EXPECT_EQ(c.out + c.err, "");
+  Result v = Adspack({"verify", "--data", t / "a.ads"});
+  EXPECT_EQ(v.status, 0) << Describe(v);
+  Result x = Adspack({"extract", t / "a.ads", t / "out"});
+  ASSERT_EQ(x.status, 0) << Describe(x);
+  EXPECT_EQ(ListDir(t / "out"), ListDir(t / "in"));
+  for (const File& f : files) EXPECT_EQ(ReadFile(t / "out/" + f.name), ReadFile(t / "in/" + f.name)) << f.name;
+}
+
+TEST(AdspackRoundTrip, SizesAroundTheCopyChunkAndJapaneseNames) {
+  ExpectRoundTrip({{"empty.bin", 0},
+                   {"a1023.bin", 1023},
+                   {"a1024.bin", 1024},
+                   {"a1025.bin", 1025},
+                   {u8"表計算.csv", 3000},
+                   {u8"ソース.txt", 7},
+                   {u8"ａｂｃ全角.txt", 12},
+                   {u8"一二三四五六七八九十一二三四五x", 31}});  // 31 bytes in code page 932
+}
+
+TEST(AdspackRoundTrip, ThousandAndOneEntries) {
+  std::vector<File> files;
+  for (int i = 0; i < 1001; ++i) files.push_back({"f" + std::to_string(i) + ".dat", static_cast<std::size_t>(i % 5) * 700});
+  ExpectRoundTrip(files);
+}
+
+TEST(AdspackCreate, LaysOutTheArchiveSortedByNameBytes) {
+  TempDir t;
+  MakeDir(t / "in");
+  WriteFile(t / u8"in/表.txt", "hyou");
+  WriteFile(t / "in/b.txt", "bb");
+  WriteFile(t / "in/B2.txt", "");
+  WriteFile(t / "in/Setup.exe", "MZ");
+  Result c = Adspack({"create", "-o", t / "a.ads", "--display-name", u8"オルヴェナ", "--folder-name", "Orv",
+                  "--launch-file", "Setup.exe", t / "in"});
+  ASSERT_EQ(c.status, 0) << Describe(c);
+  // Code page 932 byte order: "B2" < "Setup" < "b" < 0x95 0x5C.
+  std::string expected = ads::BuildArchive(
+      {"オルヴェナ", "Orv", "Setup.exe"}, {{"B2.txt", ""}, {"Setup.exe", "MZ"}, {"b.txt", "bb"}, {"表.txt", "hyou"}});
+  EXPECT_EQ(ReadFile(t / "a.ads"), expected);
+}
+
+TEST(AdspackCreate, SameFilesGiveTheSameBytes) {
+  TempDir t;
+  MakeFiles(t / "in", {{"z.txt", 10}, {u8"ソ.txt", 2000}, {"A.bin", 1}, {"m", 0}});
+  ASSERT_EQ(Adspack({"create", "-o", t / "1.ads", t / "in"}).status, 0);
+  // The same files named one by one, in another order, into another folder.
+  MakeDir(t / "o");
+  Result r = Adspack({"create", "-o", t / "o/2.ads", t / "in/m", t / u8"in/ソ.txt", t / "in/z.txt", t / "in/A.bin"});
+  ASSERT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(ReadFile(t / "1.ads"), ReadFile(t / "o/2.ads"));
+}
+
+struct Refusal {
+  const char* what;
+  std::vector<std::string> files;  // UTF-8 names under in/; "x/" makes a folder
+  std::vector<std::string> options;
+  const char* message;
+};
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.what; }
+
+class AdspackRefuses : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(AdspackRefuses, WithItsMessageAndNoArchive) {
+  const Refusal& c = GetParam();
+  TempDir t;
+  MakeDir(t / "in");
+  for (const std::string& f : c.files) {
+    if (f.back() == '/') MakeDir(t / "in/" + f);
+    else WriteFile(t / "in/" + f, "data");
+  }
+  MakeDir(t / "out");
+  WriteFile(t / "out/old.ads", "the previous archive");
+  std::vector<std::string> args{"create", "-o", t / "out/old.ads"};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  args.push_back(t / "in");
+  Result r = Adspack(args);
+  EXPECT_EQ(r.status, 1) << Describe(r);
+  EXPECT_NE(r.err.find(c.message), std::string::npos) << Describe(r);
+  EXPECT_EQ(ListDir(t / "out"), "old.ads");
+  EXPECT_EQ(ReadFile(t / "out/old.ads"), "the previous archive");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, AdspackRefuses,
+    ::testing::Values(
+        Refusal{"emoji", {u8"😀.txt"}, {}, u8"the name \"😀.txt\" has no code page 932 form"},
+        Refusal{"wave dash", {u8"a〜b.txt"}, {}, u8"no exact code page 932 form (Windows would show \"a～b.txt\")"},
+        Refusal{"yen sign", {u8"¥100.txt"}, {}, u8"no exact code page 932 form (Windows would show \"\\100.txt\")"},
+        Refusal{"32 bytes", {u8"一二三四五六七八九十一二三四五六"}, {}, "is 32 bytes in code page 932; at most 31 fit"},
+        Refusal{"backslash", {"a\\b.txt"}, {}, "the name \"a\\b.txt\" is not a plain Windows file name"},
+        Refusal{"colon", {"a:b"}, {}, "the name \"a:b\" is not a plain Windows file name"},
+        Refusal{"device", {"con.txt"}, {}, "the name \"con.txt\" is not a plain Windows file name"},
+        Refusal{"trailing dot", {"readme."}, {}, "the name \"readme.\" is not a plain Windows file name"},
+        Refusal{"not UTF-8", {"\xff.txt"}, {}, "the name is not UTF-8 text"},
+        Refusal{"case", {"Data.TXT", "data.txt"}, {}, "\"Data.TXT\" and \"data.txt\" are the same file on Windows"},
+        Refusal{"full-width case", {u8"ａ.txt", u8"Ａ.txt"}, {}, u8"\"Ａ.txt\" and \"ａ.txt\" are the same file on Windows"},
+        Refusal{"Greek case", {u8"α.txt", u8"Α.txt"}, {}, "are the same file on Windows"},
+        Refusal{"subfolder", {"a.txt", "sub/"}, {}, "in/sub: a subfolder; an archive holds no folders"},
+        Refusal{"folder name", {"a.txt"}, {"--folder-name", "a\\b"}, "--folder-name: the name \"a\\b\" is not a plain"},
+        Refusal{"display name", {"a.txt"}, {"--display-name", u8"一二三四五六七八九十一二三四五六"},
+                "--display-name: the name"},
+        Refusal{"launch file", {"a.txt"}, {"--launch-file", u8"😀.exe"}, "--launch-file: the name"}),
+    [](const ::testing::TestParamInfo<Refusal>& info) {
+      std::string n = info.param.what;
+      std::replace_if(n.begin(), n.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+      return n;
+    });
+
+TEST(AdspackCreate, RefusesLimitsAndOddInputsWithoutWriting) {
+  TempDir t;
+  MakeDir(t / "out");
+  auto refuse = [&](std::vector<std::string> paths, const char* message) {
+    std::vector<std::string> args{"create", "-o", t / "out/a.ads"};
+    args.insert(args.end(), paths.begin(), paths.end());
+    Result r = Adspack(args);
+    EXPECT_EQ(r.status, 1) << Describe(r);
+    EXPECT_NE(r.err.find(message), std::string::npos) << Describe(r);
+    EXPECT_EQ(ListDir(t / "out"), "");
+  };
+  std::vector<File> many;
+  for (int i = 0; i < 1002; ++i) many.push_back({std::to_string(i), 0});
+  MakeFiles(t / "many", many);
+  refuse({t / "many"}, "1002 files: an archive holds at most 1001");
+
+  // One byte more than fits below 2 GiB after the tables of one entry; the
+  // sizes are checked before anything is written.
+  MakeDir(t / "big");
+  MakeSparse(t / "big/huge.bin", 0x7FFFFFFF - ads::DataStart(1) + 1);
+  refuse({t / "big"}, "the archive would be 2147483648 bytes; it must be smaller than 2 GiB");
+
+  MakeFiles(t / "in", {{"a.txt", 1}});
+  refuse({t / "in/a.txt", t / "in"}, "the same entry name \"a.txt\"");
+  refuse({t / "missing"}, "missing: No such file or directory");
+  refuse({"/dev/null"}, "/dev/null: not a file or a folder");
+}
+
+TEST(AdspackCreate, NeverPacksItsOwnOutput) {
+  TempDir t;
+  MakeFiles(t / "in", {{"a.txt", 5}});
+  ASSERT_EQ(Adspack({"create", "-o", t / "in/data.ads", t / "in"}).status, 0);
+  Result r = Adspack({"create", "-o", t / "in/data.ads", t / "in"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("in/data.ads: this is the output file"), std::string::npos) << Describe(r);
+}
+
+// Hand-made faults: each is found and named, one line each, exit status 1.
+struct Fault {
+  const char* what;
+  std::function<void(std::string&)> spoil;
+  const char* line;
+  bool inHeaderNames = false;  // extract does not read them
+};
+void PrintTo(const Fault& f, std::ostream* os) { *os << f.what; }
+
+std::string GoodArchive() { return ArchiveFrom("Orvenna|Orvenna|Orvenna.exe; Orvenna.exe:10; b.txt:1025; c.txt:3"); }
+void PutName(std::string& a, int index, const std::string& bytes) {
+  std::memset(&a[ads::kNameTablePos + 32 * index], 0, 32);
+  std::memcpy(&a[ads::kNameTablePos + 32 * index], bytes.data(), std::min<std::size_t>(bytes.size(), 32));
+}
+std::int32_t Offset(const std::string& a, int i) {
+  return ads::DecodeInt(reinterpret_cast<const unsigned char*>(a.data()) + ads::kOffsetTablePos + 4 * i);
+}
+
+class AdspackVerifyFinds : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(AdspackVerifyFinds, TheFault) {
+  TempDir t;
+  std::string a = GoodArchive();
+  GetParam().spoil(a);
+  WriteFile(t / "bad.ads", a);
+  Result r = Adspack({"verify", t / "bad.ads"});
+  EXPECT_EQ(r.status, 1) << Describe(r);
+  EXPECT_NE(r.out.find(t / "bad.ads: " + GetParam().line), std::string::npos) << Describe(r);
+  EXPECT_NE(r.out.find(" problem"), std::string::npos);
+  if (GetParam().inHeaderNames) return;
+  // extract refuses it and writes nothing.
+  Result x = Adspack({"extract", t / "bad.ads", t / "out"});
+  EXPECT_EQ(x.status, 1) << Describe(x);
+  EXPECT_FALSE(Exists(t / "out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AdspackVerifyFinds,
+    ::testing::Values(
+        Fault{"truncated_header", [](std::string& a) { a.resize(98); },
+              "truncated header: the file is 98 bytes, the entry count ends at byte 100"},
+        Fault{"count_1002", [](std::string& a) { PatchInt(a, ads::kCountPos, 1002); },
+              "entry count 1002: outside 0 to 1001"},
+        Fault{"count_minus_1", [](std::string& a) { PatchInt(a, ads::kCountPos, -1); },
+              "entry count -1: outside 0 to 1001"},
+        Fault{"decreasing_offsets", [](std::string& a) { PatchInt(a, ads::kOffsetTablePos + 8, Offset(a, 1) - 1); },
+              "offset 2 (32169): below offset 1 (32170)"},
+        Fault{"negative_offset", [](std::string& a) { PatchInt(a, ads::kOffsetTablePos, -16); },
+              "offset 0 (-16): negative"},
+        Fault{"offset_past_end",
+              [](std::string& a) { PatchInt(a, ads::kOffsetTablePos + 12, static_cast<std::int32_t>(a.size()) + 1); },
+              "offset 3 (33199): past the end of the file (33198 bytes)"},
+        Fault{"name_without_nul", [](std::string& a) { PutName(a, 1, std::string(32, 'x')); },
+              "entry 1: no NUL in its name field"},
+        Fault{"name_with_backslash", [](std::string& a) { PutName(a, 1, "..\\evil.dll"); },
+              "entry 1 \"..\\evil.dll\": not a plain file name"},
+        Fault{"empty_name", [](std::string& a) { PutName(a, 2, ""); }, "entry 2 \"\": not a plain file name"},
+        Fault{"names_equal_but_for_case", [](std::string& a) { PutName(a, 2, "B.TXT"); },
+              "entry 2 \"B.TXT\": the same name on Windows as entry 1 \"b.txt\""},
+        Fault{"same_name", [](std::string& a) { PutName(a, 2, "b.txt"); },
+              "entry 2 \"b.txt\": the same name as entry 1 \"b.txt\""},
+        Fault{"not_cp932_text", [](std::string& a) { PutName(a, 2, "\x81\x20.txt"); },
+              "entry 2 \"\\x81\\x20.txt\": not code page 932 text"},
+        Fault{"truncated_name_table", [](std::string& a) { a.resize(150); },
+              "truncated name table: 3 names end at byte 208, the file is 150 bytes"},
+        Fault{"truncated_offset_table", [](std::string& a) { a.resize(ads::kOffsetTablePos + 6); },
+              "truncated offset table: it ends at byte 32160, the file is 32150 bytes"},
+        Fault{"folder_name", [](std::string& a) { std::memcpy(&a[ads::kFolderNamePos], "..\0", 3); },
+              "folder name \"..\": not a plain file name", true},
+        Fault{"display_name_without_nul", [](std::string& a) { std::memset(&a[ads::kDisplayNamePos], 'D', 32); },
+              "display name: no NUL in its 32 bytes", true},
+        Fault{"launch_file_missing", [](std::string& a) { std::memcpy(&a[ads::kLaunchFilePos], "Run.exe\0", 8); },
+              "launch file \"Run.exe\": not an entry of this archive", true}),
+    [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.what); });
+
+TEST(AdspackVerify, AcceptsWhatTheFormatAllows) {
+  TempDir t;
+  // The data archive's header names are never read; an empty archive needs
+  // nothing past its count; bytes after a name's NUL do not count.
+  std::string data = ArchiveFrom("||; a.txt:3");
+  std::memset(&data[0], 'x', 96);
+  std::memcpy(&data[ads::kNameTablePos + 6], "junk", 4);
+  WriteFile(t / "data.ads", data);
+  std::string empty = ArchiveFrom("Orvenna|Orvenna|");
+  empty.resize(100);
+  WriteFile(t / "empty.ads", empty);
+  for (auto [file, args] : {std::pair<std::string, std::vector<std::string>>{"data.ads", {"--data"}},
+                            {"empty.ads", {"--data"}}}) {
+    std::vector<std::string> all{"verify"};
+    all.insert(all.end(), args.begin(), args.end());
+    all.push_back(t / file);
+    Result r = Adspack(all);
+    EXPECT_EQ(r.status, 0) << Describe(r);
+  }
+  Result r = Adspack({"verify", t / "data.ads"});  // as a program archive, the header counts
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("display name: no NUL"), std::string::npos) << Describe(r);
+}
+
+TEST(AdspackVerify, PrintsThePathsTheInstallerWrites) {
+  TempDir t;
+  WriteFile(t / "a.ads", ArchiveFrom("Orvenna|Orvenna|Orvenna.exe; Orvenna.exe:1; 表.txt:2"));
+  Result r = Adspack({"verify", "--as-installer", "C:\\", t / "a.ads"});
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(r.out.substr(0, r.out.rfind(t.path())),
+            u8"folder    C:\\\\Orvenna\n"
+            u8"file      C:\\\\Orvenna\\Orvenna.exe\n"
+            u8"file      C:\\\\Orvenna\\表.txt\n"
+            u8"shortcut  <desktop>\\Orvenna.lnk -> C:\\\\Orvenna\\Orvenna.exe\n");
+  Result d = Adspack({"verify", "--data", "--as-installer", "C:\\ProgramData", t / "a.ads"});
+  EXPECT_NE(d.out.find(u8"folder    C:\\ProgramData\\Orvenna D\\kvtemp976\n"
+                       u8"file      C:\\ProgramData\\Orvenna D\\kvtemp976\\Orvenna.exe\n"),
+            std::string::npos)
+      << Describe(d);
+  // A root that leaves the entries' paths above 259 bytes is a problem.
+  Result l = Adspack({"verify", "--as-installer", "C:\\" + std::string(240, 'r'), t / "a.ads"});
+  EXPECT_EQ(l.status, 1);
+  EXPECT_NE(l.out.find("entry 0 \"Orvenna.exe\": its path is 263 bytes; the installer takes at most 259"),
+            std::string::npos)
+      << Describe(l);
+}
+
+TEST(AdspackList, ShowsHeaderAndEntries) {
+  TempDir t;
+  WriteFile(t / "a.ads", ArchiveFrom("Orvenna|Orvenna|Orvenna.exe; Orvenna.exe:10; ソ.txt:0"));
+  Result r = Adspack({"list", t / "a.ads"});
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(r.out, u8"display name  Orvenna\nfolder name   Orvenna\nlaunch file   Orvenna.exe\nentries       2\n"
+                   u8"index       size     offset  name\n"
+                   u8"    0         10      32156  Orvenna.exe\n"
+                   u8"    1          0      32166  ソ.txt\n");
+  Result j = Adspack({"list", "--json", t / "a.ads"});
+  EXPECT_EQ(j.status, 0);
+  EXPECT_NE(j.out.find(u8"{\"index\": 1, \"name\": \"ソ.txt\", \"name_cp932\": \"835c2e747874\", \"size\": 0, "
+                       u8"\"offset\": 32166}"),
+            std::string::npos)
+      << j.out;
+  EXPECT_NE(j.out.find("\"problems\": []"), std::string::npos);
+}
+
+TEST(AdspackExtract, KeepsExistingFilesUnlessAskedAndNeverFollowsLinks) {
+  TempDir t;
+  WriteFile(t / "a.ads", ArchiveFrom("||; a.txt:5; b.txt:6"));
+  MakeDir(t / "out");
+  WriteFile(t / "out/a.txt", "mine");
+  Result r = Adspack({"extract", t / "a.ads", t / "out"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("out/a.txt: exists; --overwrite replaces it"), std::string::npos) << Describe(r);
+  EXPECT_EQ(ListDir(t / "out"), "a.txt");
+  EXPECT_EQ(ReadFile(t / "out/a.txt"), "mine");
+
+  WriteFile(t / "elsewhere", "keep");
+  ASSERT_EQ(::symlink((t / "elsewhere").c_str(), (t / "out/b.txt").c_str()), 0);
+  r = Adspack({"extract", "--overwrite", t / "a.ads", t / "out"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("out/b.txt: exists and is not a plain file; not replaced"), std::string::npos) << Describe(r);
+  EXPECT_EQ(ReadFile(t / "elsewhere"), "keep");
+
+  ::unlink((t / "out/b.txt").c_str());
+  r = Adspack({"extract", "--overwrite", t / "a.ads", t / "out"});
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(ReadFile(t / "out/a.txt"), Pattern(0, 5));
+}
+
+TEST(AdspackExtract, RawNamesKeepTheArchiveBytes) {
+  TempDir t;
+  WriteFile(t / "a.ads", ArchiveFrom("||; 表.txt:3"));
+  Result r = Adspack({"extract", "--raw-names", t / "a.ads", t / "out"});
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(ListDir(t / "out"), "表.txt");  // code page 932 bytes
+}
+
+TEST(AdspackCommandLine, HelpUsageErrorsAndStatus) {
+  for (const char* cmd : {"create", "list", "verify", "extract"}) {
+    Result h = Adspack({cmd, "--help"});
+    EXPECT_EQ(h.status, 0) << cmd;
+    EXPECT_EQ(h.out.rfind(std::string("usage: adspack ") + cmd, 0), 0u) << h.out;
+  }
+  EXPECT_EQ(Adspack({"--help"}).status, 0);
+  struct {
+    std::vector<std::string> args;
+    const char* message;
+  } const cases[] = {
+      {{}, "usage: adspack COMMAND"},
+      {{"pack"}, "adspack: unknown command pack"},
+      {{"create", "x"}, "adspack create: no output: give -o FILE"},
+      {{"list", "--jsn", "a"}, "adspack list: unknown option --jsn"},
+      {{"extract", "a.ads"}, "adspack extract: missing operand"},
+      {{"verify", "--as-installer"}, "adspack verify: --as-installer needs a value"},
+  };
+  for (const auto& c : cases) {
+    Result r = Adspack(c.args);
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  Result missing = Adspack({"list", "/nonexistent.ads"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "adspack list: /nonexistent.ads: No such file or directory\n");
+}
+
+// The progress line: on a terminal for a large job, never into a file.
+TEST(AdspackProgress, OnlyOnATerminal) {
+  TempDir t;
+  MakeDir(t / "in");
+  MakeSparse(t / "in/big.bin", 80 << 20);
+  Result quiet = Adspack({"create", "-o", t / "a.ads", t / "in"});
+  ASSERT_EQ(quiet.status, 0) << Describe(quiet);
+  EXPECT_EQ(quiet.err, "");
+
+  int master = -1;
+  pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::string out = t / "b.ads", in = t / "in";
+    ::execl(ADSPACK_PATH, ADSPACK_PATH, "create", "-o", out.c_str(), in.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::string seen;
+  char buf[512];
+  for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) seen.append(buf, static_cast<std::size_t>(n));
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(master);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(seen.find("create: 80.0 of 80.0 MiB (100%)"), std::string::npos) << seen;
+  EXPECT_EQ(ReadFile(t / "a.ads"), ReadFile(t / "b.ads"));
+}
+
+}  // namespace

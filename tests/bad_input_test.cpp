@@ -1,0 +1,353 @@
+// The bad-input catalogue (docs/bad-input.md), row by row through the whole
+// installer run: the header names read as the dialog opens, then the install
+// button. Each row checks the message the user reads, what is on disk, and
+// that nothing outside the install folder, the data folders and the
+// shortcut changed. Row ids are those of the document.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+
+#include "archive/format.h"
+#include "archive/name_rule.h"
+#include "framework/cp932.h"
+#include "framework/exception.h"
+#include "framework/posix/faults.h"
+#include "installer/install_command.h"
+#include "tests/support/fake_platform.h"
+#include "tests/support/fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tree_snapshot.h"
+
+namespace {
+
+using Patch = std::function<void(std::string& archive)>;
+
+const char kProgram[] = "Disp|Folder|a.exe; a.exe:5; b.dat:1025; c.txt:0";
+const char kData[] = "|||; d1.bin:2048; d2.bin:7";
+const char kProgramArchive[] = "E:\\dataa.ads";
+const char kDataArchive[] = "E:\\datab.ads";
+const char kInstallFolder[] = "C:\\Program Files\\Folder\\";
+
+// The file-error texts, as the user reads them after the path.
+const std::string kNotFound = " が見つかりませんでした。";
+const std::string kBadPath = " には無効なﾊﾟｽが含まれています。";
+const std::string kAccessDenied = " へのｱｸｾｽは拒否されました。";
+const std::string kInvalidFile = " へ無効なﾌｧｲﾙ ﾊﾝﾄﾞﾙが関連付けられていました。";
+const std::string kEndOfFile = " の末尾以降にｱｸｾｽしようとしました。";
+
+Patch Count(std::int32_t n) {
+  return [n](std::string& a) { PatchInt(a, ads::kCountPos, n); };
+}
+Patch Offset(int i, std::int32_t value) {
+  return [i, value](std::string& a) { PatchInt(a, ads::kOffsetTablePos + 4 * static_cast<std::size_t>(i), value); };
+}
+Patch CutTo(std::size_t size) {
+  return [size](std::string& a) { a.resize(size); };
+}
+Patch CutBy(std::size_t bytes) {
+  return [bytes](std::string& a) { a.resize(a.size() - bytes); };
+}
+// The 32-byte string field at `pos` filled with text, no NUL.
+Patch NoNul(std::size_t pos) {
+  return [pos](std::string& a) { a.replace(pos, 32, std::string(32, 'A')); };
+}
+
+std::string ManyEntries(int n) {
+  std::string d = "Disp|Folder|a.exe";
+  for (int i = 0; i < n; ++i) d += "; e" + std::to_string(i) + ":1";
+  return d;
+}
+std::string Listing(int n) {
+  std::map<std::string, int> sorted;
+  for (int i = 0; i < n; ++i) sorted["e" + std::to_string(i)];
+  std::string out;
+  for (const auto& [name, unused] : sorted) out += (out.empty() ? "" : " ") + name;
+  return out;
+}
+
+// "C:\" and folders down to a root of exactly `length` bytes.
+std::string LongRoot(std::size_t length) {
+  std::string root = "C:\\";
+  while (length - root.size() > 101) root += std::string(100, 'r') + "\\";
+  return root + std::string(length - root.size(), 'r');
+}
+// A root whose program output path for "a.exe" is `length` bytes.
+std::string RootForOutputPath(std::size_t length) { return LongRoot(length - std::strlen("\\Folder\\a.exe")); }
+
+const std::optional<std::string> kFinishes;
+
+// The message box shows at most 511 bytes of a message, cut at a character.
+std::string Shown(const std::string& message) {
+  std::size_t n = 0;
+  while (n < message.size()) {
+    std::size_t len = cp932::CharLength(message.c_str() + n);
+    if (n + len > 511) break;
+    n += len;
+  }
+  return message.substr(0, n);
+}
+const std::string kManyListing = Listing(1001);
+
+struct Row {
+  const char* id;
+  std::string program;  // "" : no program archive
+  Patch patchProgram;
+  const char* data;  // null: no data archive
+  Patch patchData;
+  std::string root;  // "": the default root; a leading "!": one that does not exist
+  std::optional<std::string> initMessage;  // the error as the dialog opens
+  std::optional<std::string> message;      // the install button's error; none: it finishes
+  const char* programFiles;                // install folder listing; null: no folder
+  const char* emptyFile;                   // the output that the failure left empty
+  bool shortcut;
+  const char* dataFiles;  // data temp folder listing; null: no data folders
+  // Plants links before the run, given drive C:'s folder; each points to
+  // C:\victim, which must stay as it was.
+  std::function<void(const std::string& c)> plant;
+};
+
+// A folder C:\victim with a file in it, and a link at `rel` (under C:) to it.
+std::function<void(const std::string&)> LinkToVictim(const std::string& rel) {
+  return [rel](const std::string& c) {
+    MakeDir(c + "/victim");
+    WriteFile(c + "/victim/canary.txt", "keep");
+    std::string at = c + "/" + rel;
+    if (::symlink((c + "/victim").c_str(), at.c_str()) != 0) ADD_FAILURE() << "cannot link " << at;
+  };
+}
+std::function<void(const std::string&)> Then(std::function<void(const std::string&)> first,
+                                             std::function<void(const std::string&)> second) {
+  return [=](const std::string& c) {
+    first(c);
+    second(c);
+  };
+}
+std::function<void(const std::string&)> Folder(const std::string& rel) {
+  return [rel](const std::string& c) { MakeDir(c + "/" + rel); };
+}
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row.id; }
+
+// After a failed start the header names are empty: the install button then
+// refuses the folder before making anything.
+const std::string kNoFolderName = std::string("C:\\Program Files\\") + kBadPath;
+
+const Row kRows[] = {
+    // Program archive header, read as the dialog opens.
+    {"H1", "", {}, kData, {}, "", std::string(kProgramArchive) + kNotFound, kNoFolderName, nullptr, nullptr, false, nullptr, {}},
+    {"H2", kProgram, CutTo(50), kData, {}, "", std::string(kProgramArchive) + kEndOfFile, kNoFolderName, nullptr, nullptr, false, nullptr, {}},
+    {"H3", kProgram, NoNul(ads::kDisplayNamePos), kData, {}, "", std::string(kProgramArchive) + kInvalidFile, kNoFolderName, nullptr, nullptr, false, nullptr, {}},
+    {"H4", kProgram, NoNul(ads::kFolderNamePos), kData, {}, "", std::string(kProgramArchive) + kInvalidFile, kNoFolderName, nullptr, nullptr, false, nullptr, {}},
+    {"H5", kProgram, NoNul(ads::kLaunchFilePos), kData, {}, "", std::string(kProgramArchive) + kInvalidFile, kFinishes, "a.exe b.dat c.txt", nullptr, false, "d1.bin d2.bin", {}},
+    {"H6", "Disp|..\\..\\Windows|a.exe; a.exe:5", {}, kData, {}, "", {}, std::string("C:\\Program Files\\..\\..\\Windows") + kBadPath, nullptr, nullptr, false, nullptr, {}},
+    {"H7", "Disp||a.exe; a.exe:5", {}, kData, {}, "", {}, kNoFolderName, nullptr, nullptr, false, nullptr, {}},
+    {"H8", "Disp|CON|a.exe; a.exe:5", {}, kData, {}, "", {}, std::string("C:\\Program Files\\CON") + kBadPath, nullptr, nullptr, false, nullptr, {}},
+    {"H9", "..\\..\\x|Folder|a.exe; a.exe:5", {}, kData, {}, "", {}, kFinishes, "a.exe", nullptr, false, "d1.bin d2.bin", {}},
+    {"H10", "Disp|Folder|..\\..\\x.exe; a.exe:5", {}, kData, {}, "", {}, kFinishes, "a.exe", nullptr, false, "d1.bin d2.bin", {}},
+    // Entry counts.
+    {"C1", kProgram, Count(0), kData, {}, "", {}, kFinishes, "", nullptr, true, "d1.bin d2.bin", {}},
+    {"C2", kProgram, Count(-1), kData, {}, "", {}, kFinishes, "", nullptr, true, "d1.bin d2.bin", {}},
+    {"C3", kProgram, Count(INT32_MIN), kData, {}, "", {}, kFinishes, "", nullptr, true, "d1.bin d2.bin", {}},
+    {"C4", ManyEntries(1001), {}, kData, {}, "", {}, kFinishes, kManyListing.c_str(), nullptr, true, "d1.bin d2.bin", {}},
+    {"C5", kProgram, Count(1002), kData, {}, "", {}, std::string(kProgramArchive) + kInvalidFile, "", nullptr, false, nullptr, {}},
+    {"C6", kProgram, {}, kData, Count(1002), "", {}, std::string(kDataArchive) + kInvalidFile, "a.exe b.dat c.txt", nullptr, true, "", {}},
+    {"C7", kProgram, CutTo(98), kData, {}, "", {}, std::string(kProgramArchive) + kEndOfFile, "", nullptr, false, nullptr, {}},
+    {"C8", kProgram, Count(4), kData, {}, "", {}, std::string(kInstallFolder) + kBadPath, "a.exe b.dat c.txt", nullptr, false, nullptr, {}},
+    // Entry spans.
+    {"S1", kProgram, Offset(2, 32160), kData, {}, "", {}, std::string(kProgramArchive) + kInvalidFile, "a.exe b.dat", "b.dat", false, nullptr, {}},
+    {"S2", kProgram, Offset(2, 0x7FFFFFFF), kData, {}, "", {}, std::string(kProgramArchive) + kInvalidFile, "a.exe b.dat", "b.dat", false, nullptr, {}},
+    {"S3", kProgram, Offset(0, -16), kData, {}, "", {}, std::string(kProgramArchive) + kInvalidFile, "a.exe", "a.exe", false, nullptr, {}},
+    {"S4", kProgram, CutBy(100), kData, {}, "", {}, std::string(kProgramArchive) + kInvalidFile, "a.exe b.dat", "b.dat", false, nullptr, {}},
+    {"S5", kProgram, CutTo(ads::kOffsetTablePos + 6), kData, {}, "", {}, std::string(kProgramArchive) + kEndOfFile, "a.exe", "a.exe", false, nullptr, {}},
+    // Entry names.
+    {"N1", kProgram, NoNul(ads::kNameTablePos + 32), kData, {}, "", {}, std::string(kProgramArchive) + kInvalidFile, "a.exe", nullptr, false, nullptr, {}},
+    {"N2", "Disp|Folder|a.exe; a.exe:5; ..\\x:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "..\\x" + kBadPath, "a.exe", nullptr, false, nullptr, {}},
+    {"N3", "Disp|Folder|a.exe; ..\\..\\..\\Windows\\system32\\x.dll:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "..\\..\\..\\Windows\\system32\\x.dll" + kBadPath, "", nullptr, false, nullptr, {}},
+    {"N4", "Disp|Folder|a.exe; C:\\evil.exe:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "C:\\evil.exe" + kBadPath, "", nullptr, false, nullptr, {}},
+    {"N5", "Disp|Folder|a.exe; a/b:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "a/b" + kBadPath, "", nullptr, false, nullptr, {}},
+    {"N6", "Disp|Folder|a.exe; ..:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + ".." + kBadPath, "", nullptr, false, nullptr, {}},
+    {"N7", "Disp|Folder|a.exe; CON:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "CON" + kBadPath, "", nullptr, false, nullptr, {}},
+    {"N8", "Disp|Folder|a.exe; com1.txt:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "com1.txt" + kBadPath, "", nullptr, false, nullptr, {}},
+    {"N9", "Disp|Folder|a.exe; a.exe.:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "a.exe." + kBadPath, "", nullptr, false, nullptr, {}},
+    {"N10", "Disp|Folder|a.exe; a.exe :3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "a.exe " + kBadPath, "", nullptr, false, nullptr, {}},
+    {"N11", "Disp|Folder|a.exe; a.exe:x:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "a.exe:x" + kBadPath, "", nullptr, false, nullptr, {}},
+    {"N12", "Disp|Folder|a.exe; a*b:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "a*b" + kBadPath, "", nullptr, false, nullptr, {}},
+    {"N13", "Disp|Folder|a.exe; a\tb:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "a\tb" + kBadPath, "", nullptr, false, nullptr, {}},
+    {"N14", "Disp|Folder|a.exe; :3", {}, kData, {}, "", {}, std::string(kInstallFolder) + kBadPath, "", nullptr, false, nullptr, {}},
+    {"N15", "Disp|Folder|a.exe; ab\x83:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "ab\x83" + kBadPath, "", nullptr, false, nullptr, {}},
+    {"N16", "Disp|Folder|ソ.exe; ソ.exe:3; 表示.txt:1100", {}, kData, {}, "", {}, kFinishes, "ソ.exe 表示.txt", nullptr, true, "d1.bin d2.bin", {}},
+    {"N17", "Disp|Folder|a.exe; a.exe:5; a.exe:9", {}, kData, {}, "", {}, kFinishes, "a.exe", nullptr, true, "d1.bin d2.bin", {}},
+    // Path lengths and roots.
+    {"P1", "Disp|Folder|a.exe; a.exe:5", {}, kData, {}, RootForOutputPath(259), {}, kFinishes, "a.exe", nullptr, true, "d1.bin d2.bin", {}},
+    {"P2", "Disp|Folder|a.exe; a.exe:5", {}, kData, {}, RootForOutputPath(260), {}, RootForOutputPath(260) + "\\Folder\\a.exe" + kBadPath, "", nullptr, false, nullptr, {}},
+    {"P3", kProgram, {}, kData, {}, LongRoot(495), {}, Shown(LongRoot(495) + "\\Folder" + kBadPath), nullptr, nullptr, false, nullptr, {}},
+    {"P4", kProgram, {}, kData, {}, "C:\\", {}, kFinishes, "a.exe b.dat c.txt", nullptr, true, "d1.bin d2.bin", {}},
+    {"P5", kProgram, {}, kData, {}, "!C:\\Nowhere", {}, std::string("C:\\Nowhere\\Folder\\a.exe") + kBadPath, nullptr, nullptr, false, nullptr, {}},
+    // Data archive.
+    {"D1", kProgram, {}, nullptr, {}, "", {}, std::string(kDataArchive) + kNotFound, "a.exe b.dat c.txt", nullptr, true, "", {}},
+    {"D2", kProgram, {}, "folder", {}, "", {}, std::string(kDataArchive) + kAccessDenied, "a.exe b.dat c.txt", nullptr, true, "", {}},
+    {"D3", kProgram, {}, "|||; d1.bin:4; ..\\..\\x:3", {}, "", {}, std::string("C:\\ProgramData\\Orvenna D\\kvtemp976\\..\\..\\x") + kBadPath, "a.exe b.dat c.txt", nullptr, true, "d1.bin", {}},
+    {"D4", kProgram, {}, kData, [](std::string& a) { a.replace(0, 96, std::string(96, '\xFF')); }, "", {}, kFinishes, "a.exe b.dat c.txt", nullptr, true, "d1.bin d2.bin", {}},
+    {"D5", kProgram, {}, kData, Offset(2, 0x7FFFFFFF), "", {}, std::string(kDataArchive) + kInvalidFile, "a.exe b.dat c.txt", "d2.bin", true, "d1.bin d2.bin", {}},
+    // Links planted where the installer writes.
+    {"L1", kProgram, {}, kData, {}, "", {}, std::string("C:\\Program Files\\Folder") + kAccessDenied, nullptr, nullptr, false, nullptr, LinkToVictim("Program Files/Folder")},
+    {"L2", kProgram, {}, kData, {}, "", {}, std::string("C:\\ProgramData\\Orvenna D") + kAccessDenied, "a.exe b.dat c.txt", nullptr, true, nullptr, LinkToVictim("ProgramData/Orvenna D")},
+    {"L3", kProgram, {}, kData, {}, "", {}, std::string("C:\\ProgramData\\Orvenna D\\kvtemp976") + kAccessDenied, "a.exe b.dat c.txt", nullptr, true, nullptr, Then(Folder("ProgramData/Orvenna D"), LinkToVictim("ProgramData/Orvenna D/kvtemp976"))},
+};
+
+std::string MessageOf(const CFileException& e) {
+  char text[512];
+  if (!e.GetErrorMessage(text, sizeof text)) return "(no message)";
+  return text;
+}
+
+class BadInput : public ::testing::TestWithParam<Row> {
+ protected:
+  void SetUp() override {
+    faults::Clear();
+    pathmap::ClearDrives();
+    MakeDir(dir_ / "c");
+    MakeDir(dir_ / "e");
+    pathmap::SetDriveRoot('C', dir_ / "c");
+    pathmap::SetDriveRoot('E', dir_ / "e");
+    for (const char* p : {"C:\\Program Files", "C:\\ProgramData", "C:\\users", "C:\\users\\u", kDesktop})
+      MakeDir(Native(p));
+  }
+  void TearDown() override { pathmap::ClearDrives(); }
+
+  // The root and the folders on its way, as a folder choice could give it.
+  void MakeRoot(const std::string& root) {
+    for (std::size_t i = 3; i <= root.size(); ++i)
+      if (i == root.size() || root[i] == '\\') MakeDir(Native(root.substr(0, i)));
+  }
+  // The snapshot's name for a path ("\\" twice in a row is one separator).
+  std::string Rel(const std::string& windowsPath) {
+    std::string rel = Native(windowsPath).substr(dir_.path().size() + 1), out;
+    for (char c : rel)
+      if (c != '/' || out.empty() || out.back() != '/') out += c;
+    return out;
+  }
+
+  TempDir dir_;
+  InstallCommand cmd_;
+  FakePlatform platform_;
+};
+
+// The bytes an output should hold: the last entry of that name.
+std::map<std::string, std::string> Contents(const std::string& description) {
+  std::map<std::string, std::string> out;
+  for (const ads::Entry& e : EntriesOf(description)) out[e.name] = e.data;
+  return out;
+}
+
+TEST_P(BadInput, ClearMessageAndNothingLost) {
+  const Row& row = GetParam();
+  if (!row.program.empty()) {
+    std::string archive = ArchiveFrom(row.program);
+    if (row.patchProgram) row.patchProgram(archive);
+    WriteFile(Native(kProgramArchive), archive);
+  }
+  if (row.data && std::string(row.data) == "folder") {
+    MakeDir(Native(kDataArchive));
+  } else if (row.data) {
+    std::string archive = ArchiveFrom(row.data);
+    if (row.patchData) row.patchData(archive);
+    WriteFile(Native(kDataArchive), archive);
+  }
+  ComputeInstallLayout(cmd_, "E:\\pellisor.exe", 6, "C:\\ProgramData");
+  const bool rootMissing = !row.root.empty() && row.root[0] == '!';
+  const std::string root = row.root.empty() ? "C:\\Program Files" : row.root.substr(rootMissing ? 1 : 0);
+  if (!row.root.empty()) {
+    if (!rootMissing) MakeRoot(root);
+    std::strcpy(cmd_.m_szInstallRoot, root.c_str());
+  }
+  if (row.plant) row.plant(dir_ / "c");
+  const TreeSnapshot before = SnapshotTree(dir_.path());
+
+  // As the dialog opens.
+  std::optional<std::string> initMessage;
+  try {
+    cmd_.ReadHeaderNames();
+  } catch (const CFileException& e) {
+    initMessage = MessageOf(e);
+  }
+  EXPECT_EQ(initMessage, row.initMessage);
+
+  // The install button.
+  std::optional<std::string> message;
+  try {
+    cmd_.OnInstall(platform_);
+  } catch (const CFileException& e) {
+    message = MessageOf(e);
+  }
+  EXPECT_EQ(message, row.message);
+  EXPECT_EQ(platform_.boxes.size(), row.message ? 0u : 1u);
+  EXPECT_EQ(platform_.waitDepth, 0);
+
+  // Nothing outside the places the installer writes.
+  const std::string folder = root + "\\" + cmd_.m_strFolderName.str();
+  const bool folderOk = ads::IsPlainFileName(cmd_.m_strFolderName);
+  const std::string installRel = folderOk ? Rel(folder) : std::string("\x01");
+  const std::string dataRel = Rel("C:\\ProgramData\\Orvenna D");
+  const std::string linkRel = Rel(std::string(kDesktop) + "\\Disp.lnk");
+  auto allowed = [&](const std::string& p) {
+    for (const std::string& place : {installRel, dataRel})
+      if (p == place || p.rfind(place + "/", 0) == 0) return true;
+    return p == linkRel;
+  };
+  EXPECT_EQ(ChangesOutside(before, SnapshotTree(dir_.path()), allowed), "");
+
+  // What stays: the outputs before the failure whole, the failing one empty.
+  auto expectedBytes = [&](const std::string& name, const std::string& bytes) {
+    return row.emptyFile && name == row.emptyFile ? std::string() : bytes;
+  };
+  if (row.programFiles) {
+    EXPECT_EQ(ListDir(Native(folder)), row.programFiles);
+    const auto contents = Contents(row.program);
+    for (const auto& [name, bytes] : contents) {
+      if (!ads::IsPlainFileName(name.c_str()) || !Exists(Native(folder + "\\" + name))) continue;
+      EXPECT_EQ(ReadFile(Native(folder + "\\" + name)), expectedBytes(name, bytes)) << name;
+    }
+  } else if (!row.plant) {
+    EXPECT_FALSE(folderOk && Exists(Native(folder)));
+  }
+  EXPECT_EQ(platform_.shortcuts.size(), row.shortcut ? 1u : 0u);
+  const std::string temp = "C:\\ProgramData\\Orvenna D\\kvtemp976";
+  if (row.dataFiles) {
+    EXPECT_EQ(ListDir(Native(temp)), row.dataFiles);
+    if (row.data && std::string(row.data) != "folder") {
+      for (const auto& [name, bytes] : Contents(row.data))
+        if (Exists(Native(temp + "\\" + name))) {
+          EXPECT_EQ(ReadFile(Native(temp + "\\" + name)), expectedBytes(name, bytes)) << name;
+        }
+    }
+  } else if (!row.plant) {
+    EXPECT_FALSE(Exists(Native("C:\\ProgramData\\Orvenna D")));
+  }
+}
+
+// The document's installer rows are this table's rows, in the same order.
+TEST(BadInputCatalogue, DocumentListsTheseRows) {
+  std::ifstream doc(ORV_SOURCE_DIR "/docs/bad-input.md");
+  ASSERT_TRUE(doc);
+  std::string line, ids;
+  const std::regex row(R"(^\| ([HCSNPDL][0-9]+) \|)");
+  std::smatch m;
+  while (std::getline(doc, line))
+    if (std::regex_search(line, m, row)) ids += m[1].str() + " ";
+  std::string expected;
+  for (const Row& r : kRows) expected += std::string(r.id) + " ";
+  EXPECT_EQ(ids, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, BadInput, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.id); });
+
+}  // namespace

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# A drive's top folder as the install root: the paths hold two separators in
+# a row ("C:\\Orvenna"), which the file system takes as one; everything is
+# installed in C:\Orvenna and the finishing message comes.
+source "$ORV_SOURCE_DIR/tests/e2e/lib.sh"
+e2e_begin
+e2e_kit "Orvenna|Orvenna|Orvenna.exe; Orvenna.exe:1500; ソ表.txt:7" "d|d|d; x.dat:300"
+
+start_installer
+drive click "$DLG" 1004
+CHOOSER=$(drive popup "$DLG") || fail "no folder chooser"
+drive choose "$CHOOSER" 'C:\' || fail "choosing C:\\ failed"
+expect_text_bytes "chosen root" 'C:\' "$(drive -x text "$DLG" 1002)"
+drive click "$DLG" 1000
+expect_box "$DLG"
+expect_box_says "finishing message" "インスト－ルが終了しました。" "" none
+close_box
+expect_tree "program files" "$OUT/expect-a" "$(c_drive)/Orvenna"
+expect_tree "data files" "$OUT/expect-b" "$(data_temp_dir)"
+lnkinfo -c windows-932 "$(desktop_dir)/Orvenna.lnk" >"$OUT/lnkinfo.txt" 2>&1 || fail "no readable shortcut"
+target=$(sed -n 's/^[[:space:]]*Local path[[:space:]]*: //p' "$OUT/lnkinfo.txt")
+case $target in
+  'C:\Orvenna\Orvenna.exe' | 'C:\\Orvenna\Orvenna.exe') echo "ok: shortcut to $target" ;;
+  *) fail "shortcut target $target" ;;
+esac
+drive key "$DLG" escape
+expect_installer_ends

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The kit as a vendor ships it: the sample product laid out by scripts/kit.sh
+# (what ./scripts/build.sh puts into dist/), installed from a medium drive,
+# then the desktop shortcut opened as a user would: the installed program's
+# window "Orvenna" comes up; the kit's uninstaller then removes it all.
+source "$ORV_SOURCE_DIR/tests/e2e/lib.sh"
+e2e_begin
+
+KIT=$OUT/dist
+"$ORV_SOURCE_DIR/scripts/kit.sh" --adspack "$ORV_ADSPACK" --dist "$KIT" \
+  --pellisor "$ORV_PELLISOR" --uninstall "$ORV_UNINSTALL" \
+  --program "$ORV_SOURCE_DIR/sample/program" --program "$ORV_SAMPLE_EXE" \
+  --data "$ORV_SOURCE_DIR/sample/data" >"$OUT/kit.log" 2>&1 || { cat "$OUT/kit.log" >&2; fail "kit.sh"; }
+(cd "$KIT" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS"
+echo "ok: kit laid out"
+ln -sfn "$KIT" "$WINEPREFIX/dosdevices/d:"
+KIT_EXE='D:\pellisor.exe'
+
+start_installer
+drive click "$DLG" 1000
+expect_box "$DLG"
+expect_box_says "finishing message" "インスト－ルが終了しました。" "" none
+close_box
+drive syscmd "$DLG" 0xF060
+expect_installer_ends
+
+mkdir -p "$OUT/expect-a"
+cp "$ORV_SOURCE_DIR"/sample/program/* "$ORV_SAMPLE_EXE" "$OUT/expect-a/"
+expect_tree "program files" "$OUT/expect-a" "$(c_drive)/Program Files/Orvenna"
+expect_tree "data files" "$ORV_SOURCE_DIR/sample/data" "$(data_temp_dir)"
+lnk="$(desktop_dir)/Orvenna.lnk"
+expect_link "shortcut" "$lnk" 'C:\Program Files\Orvenna\Orvenna.exe'
+
+wine_start shortcut start /unix "$lnk"
+win=$(drive wait OrvennaSampleWindow Orvenna) || fail "the window Orvenna did not appear"
+wine_screenshot "$OUT/orvenna.png"
+expect "the shortcut's program" Orvenna "$(drive caption "$win")"
+drive syscmd "$win" 0xF060
+drive gone "$win" || fail "the window Orvenna stayed open"
+echo "ok: the window closed"
+
+start_uninstaller
+drive click "$FORM" 1
+wait_removed "uninstalled" "$(c_drive)/Program Files/Orvenna" "$(c_drive)/ProgramData/Orvenna D" "$lnk"
+drive syscmd "$FORM" 0xF060
+expect_uninstaller_ends

@@ -15,6 +15,14 @@
 namespace fsys {
 namespace {
 
+// A descriptor and the file position, kept here so that every read and
+// write is one positional call and a seek costs no system call at all.
+struct PosixFile {
+  int fd;
+  std::int64_t pos;
+};
+PosixFile* F(Handle h) { return reinterpret_cast<PosixFile*>(h); }
+
 bool Failed(long* err, int e) {
   *err = e;
   return false;
@@ -72,68 +80,83 @@ bool Open(const char* path, Access access, Handle* h, std::int64_t* size, long* 
     ::close(fd);
     return Failed(err, e);
   }
-  *h = fd;
+  *h = reinterpret_cast<Handle>(new PosixFile{fd, 0});
   *size = access == Access::Read ? st.st_size : 0;
   return true;
 }
 
 bool Read(Handle h, void* buffer, unsigned count, unsigned* got, long* err) {
+  if (h == kInvalidHandle) return Failed(err, EBADF);
   faults::Hit hit = faults::Check(faults::Op::Read);
   if (hit.fail && !hit.shortTransfer) return Failed(err, hit.err);
   if (hit.shortTransfer && hit.shortCount < count) count = hit.shortCount;
   unsigned total = 0;
   while (total < count) {
-    ssize_t n = ::read(static_cast<int>(h), static_cast<char*>(buffer) + total, count - total);
+    ssize_t n = ::pread(F(h)->fd, static_cast<char*>(buffer) + total, count - total, F(h)->pos);
     if (n < 0) {
       if (errno == EINTR) continue;
       return Failed(err, errno);
     }
     if (n == 0) break;
     total += static_cast<unsigned>(n);
+    F(h)->pos += n;
   }
   *got = total;
   return true;
 }
 
 bool Write(Handle h, const void* buffer, unsigned count, unsigned* written, long* err) {
+  if (h == kInvalidHandle) return Failed(err, EBADF);
   faults::Hit hit = faults::Check(faults::Op::Write);
   if (hit.fail && !hit.shortTransfer) return Failed(err, hit.err);
   if (hit.shortTransfer && hit.shortCount < count) count = hit.shortCount;
   unsigned total = 0;
   while (total < count) {
-    ssize_t n = ::write(static_cast<int>(h), static_cast<const char*>(buffer) + total, count - total);
+    ssize_t n = ::pwrite(F(h)->fd, static_cast<const char*>(buffer) + total, count - total, F(h)->pos);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (total > 0) break;  // report the short write; the next one gives the error
       return Failed(err, errno);
     }
     total += static_cast<unsigned>(n);
+    F(h)->pos += n;
   }
   *written = total;
   return true;
 }
 
 bool Seek(Handle h, std::int64_t offset, unsigned from, std::int64_t* pos, long* err) {
+  if (h == kInvalidHandle) return Failed(err, EBADF);
   faults::Hit hit = faults::Check(faults::Op::Seek);
   if (hit.fail) return Failed(err, hit.err ? hit.err : EINVAL);
-  static const int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
-  if (from > 2) return Failed(err, EINVAL);
-  off_t r = ::lseek(static_cast<int>(h), static_cast<off_t>(offset), kWhence[from]);
-  if (r < 0) return Failed(err, errno);
-  *pos = r;
+  std::int64_t base = 0;
+  if (from == 1) {
+    base = F(h)->pos;
+  } else if (from == 2) {
+    if (!Size(h, &base, err)) return false;
+  } else if (from != 0) {
+    return Failed(err, EINVAL);
+  }
+  if (offset < -base) return Failed(err, EINVAL);  // before the start, as lseek refuses it
+  F(h)->pos = base + offset;
+  *pos = F(h)->pos;
   return true;
 }
 
 bool Size(Handle h, std::int64_t* size, long* err) {
+  if (h == kInvalidHandle) return Failed(err, EBADF);
   struct stat st;
-  if (::fstat(static_cast<int>(h), &st) != 0) return Failed(err, errno);
+  if (::fstat(F(h)->fd, &st) != 0) return Failed(err, errno);
   *size = st.st_size;
   return true;
 }
 
 bool Close(Handle h, long* err) {
+  if (h == kInvalidHandle) return Failed(err, EBADF);
   faults::Hit hit = faults::Check(faults::Op::Close);
-  int r = ::close(static_cast<int>(h));  // the descriptor is released either way
+  PosixFile* f = F(h);
+  int r = ::close(f->fd);  // the descriptor is released either way
+  delete f;
   if (hit.fail) return Failed(err, hit.err ? hit.err : EIO);
   if (r != 0) return Failed(err, errno);
   return true;

@@ -9,8 +9,7 @@ packages=(
   googletest libgtest-dev
   wine wine32:i386
   xvfb xdotool imagemagick x11-utils fonts-ipafont-gothic
-  liblnk-utils locales p7zip-full
-  fonts-ipafont-gothic
+  liblnk-utils locales p7zip-full time
   clang libclang-rt-14-dev
 )
 

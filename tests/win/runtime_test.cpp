@@ -9,19 +9,10 @@
 #include "framework/win32/win32.h"
 #include "runtime/error.h"
 #include "runtime/system.h"
+#include "tests/support/error_of.h"
 #include "uninstaller/module1.h"
 
 namespace {
-
-template <typename F>
-int ErrorOf(F f) {
-  try {
-    f();
-  } catch (const rt::RuntimeError& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 

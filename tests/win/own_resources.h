@@ -2,6 +2,9 @@
 // resource tests link a program's .rc into the test executable.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -47,4 +50,26 @@ T* VersionValue(std::vector<char>& block, const std::string& key, UINT* n) {
 inline const char* VersionText(std::vector<char>& block, const std::string& name) {
   UINT n = 0;
   return VersionValue<const char>(block, "\\StringFileInfo\\041104b0\\" + name, &n);
+}
+
+struct VersionField {
+  const char* name;
+  const char* value;
+};
+
+// The block's one translation is Japanese in Unicode, and its string table
+// holds these texts byte-exact.
+inline void ExpectJapaneseVersionTexts(std::vector<char>& block, std::initializer_list<VersionField> fields) {
+  UINT n = 0;
+  WORD* translation = VersionValue<WORD>(block, "\\VarFileInfo\\Translation", &n);
+  ASSERT_NE(translation, nullptr);
+  ASSERT_EQ(n, 4u);
+  EXPECT_EQ(translation[0], 0x0411);
+  EXPECT_EQ(translation[1], 1200);
+  for (const VersionField& f : fields) {
+    SCOPED_TRACE(f.name);
+    const char* value = VersionText(block, f.name);
+    ASSERT_NE(value, nullptr);
+    EXPECT_STREQ(value, f.value);
+  }
 }

@@ -200,16 +200,7 @@ TEST(ResourcesTest, VersionBlock) {
   EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
   EXPECT_EQ(fixed->dwFileOS, static_cast<DWORD>(VOS__WINDOWS32));
 
-  WORD* translation = VersionValue<WORD>(block, "\\VarFileInfo\\Translation", &n);
-  ASSERT_NE(translation, nullptr);
-  ASSERT_EQ(n, 4u);
-  EXPECT_EQ(translation[0], 0x0411);
-  EXPECT_EQ(translation[1], 1200);
-
-  struct {
-    const char* name;
-    const char* value;
-  } fields[] = {
+  ExpectJapaneseVersionTexts(block, {
       {"CompanyName", ""},
       {"FileDescription", "pellisor MFC ｱﾌﾟﾘｹｰｼｮﾝ"},
       {"FileVersion", "1, 0, 0, 1"},
@@ -218,13 +209,7 @@ TEST(ResourcesTest, VersionBlock) {
       {"OriginalFilename", "pellisor.EXE"},
       {"ProductName", "pellisor ｱﾌﾟﾘｹｰｼｮﾝ"},
       {"ProductVersion", "1, 0, 0, 1"},
-  };
-  for (const auto& f : fields) {
-    SCOPED_TRACE(f.name);
-    const char* value = VersionText(block, f.name);
-    ASSERT_NE(value, nullptr);
-    EXPECT_EQ(std::string(value), f.value);
-  }
+  });
 }
 
 TEST(ResourcesTest, ManifestAsksForAdministratorAndNamesNoSupportedOs) {

@@ -89,27 +89,12 @@ TEST(UninstallerResourcesTest, IconGroupOfThreeImages) {
 TEST(UninstallerResourcesTest, VersionBlock) {
   std::vector<char> block = OwnVersionBlock();
   ASSERT_FALSE(block.empty());
-  UINT n = 0;
-  WORD* translation = VersionValue<WORD>(block, "\\VarFileInfo\\Translation", &n);
-  ASSERT_NE(translation, nullptr);
-  ASSERT_EQ(n, 4u);
-  EXPECT_EQ(translation[0], 1041);
-  EXPECT_EQ(translation[1], 1200);
-  struct {
-    const char* name;
-    const char* value;
-  } fields[] = {
+  ExpectJapaneseVersionTexts(block, {
       {"FileVersion", "1.00"},
       {"ProductVersion", "1.00"},
       {"InternalName", "uninstall"},
       {"OriginalFilename", "uninstall.exe"},
-  };
-  for (const auto& f : fields) {
-    SCOPED_TRACE(f.name);
-    const char* value = VersionText(block, f.name);
-    ASSERT_NE(value, nullptr);
-    EXPECT_STREQ(value, f.value);
-  }
+  });
 }
 
 TEST(UninstallerResourcesTest, ManifestAsksForElevationAndNamesNoSystem) {

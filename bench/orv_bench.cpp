@@ -21,6 +21,7 @@
 #include "archive/format.h"
 #include "archive/reader.h"
 #include "archive/writer.h"
+#include "bench/no_ui_platform.h"
 #include "framework/posix/path_map.h"
 #include "installer/install_command.h"
 #include "installer/layout.h"
@@ -118,19 +119,13 @@ int Copy(const std::string& src, const std::string& dest, long chunk) {
   return 0;
 }
 
-// The install command over no user interface: no desktop (so no shortcut),
-// no cursor, no message box; folders made as CreateDirectoryA makes them.
-class NullPlatform : public InstallPlatform {
+// Folders made as CreateDirectoryA makes them.
+class NullPlatform : public NoUiPlatform {
  public:
   void CreateFolder(const char* path) override {
     std::string native;
     if (pathmap::ToPosix(path, &native)) ::mkdir(native.c_str(), 0777);
   }
-  bool GetDesktopFolder(char (&)[kMaxPath]) override { return false; }
-  bool CreateShellLink(const char*, const char*) override { return false; }
-  void DoWaitCursor(int) override {}
-  void MessageBox(const char*, const char*, unsigned) override { finished = true; }
-  bool finished = false;
 };
 
 // KIT holds dataa.ads and datab.ads, as the installer's own folder (drive

@@ -14,6 +14,7 @@
 
 #include "archive/format.h"
 #include "archive/reader.h"
+#include "bench/no_ui_platform.h"
 #include "framework/win32/win32.h"
 #include "installer/install_command.h"
 #include "installer/layout.h"
@@ -32,15 +33,9 @@ int Fail(const char* what, const std::string& path) {
   return 1;
 }
 
-// The install command over no user interface, as orv_bench's on the host.
-class NullPlatform : public InstallPlatform {
+class NullPlatform : public NoUiPlatform {
  public:
   void CreateFolder(const char* path) override { ::CreateDirectoryA(path, nullptr); }
-  bool GetDesktopFolder(char (&)[kMaxPath]) override { return false; }
-  bool CreateShellLink(const char*, const char*) override { return false; }
-  void DoWaitCursor(int) override {}
-  void MessageBox(const char*, const char*, unsigned) override { finished = true; }
-  bool finished = false;
 };
 
 // KIT holds dataa.ads and datab.ads; the install goes to DRIVE\Program Files,

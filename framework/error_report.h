@@ -19,7 +19,6 @@ constexpr unsigned kMbSystemModal = 0x1000;
 
 // Framework strings used as fallbacks.
 constexpr unsigned kNoErrorMessage = 61472;
-constexpr unsigned kMemoryShort = 61475;
 constexpr unsigned kHelpFailed = 61703;
 constexpr unsigned kInternalFailure = 61704;
 constexpr unsigned kCommandFailure = 61705;

@@ -8,17 +8,10 @@
 
 namespace {
 
-struct DataSuffixes {
-  const char* root;
-  const char* tempDir;
-  const char* tempPrefix;
-};
-// By Windows major version: below 6, then 6 and above.
-const DataSuffixes kDataSuffixes[] = {
-    {"\\Application Data\\Orvenna D", "\\Application Data\\Orvenna D\\kvtemp976",
-     "\\Application Data\\Orvenna D\\kvtemp976\\"},
-    {"\\Orvenna D", "\\Orvenna D\\kvtemp976", "\\Orvenna D\\kvtemp976\\"},
-};
+// The shared data folder under the profile, by Windows major version: below
+// 6, then 6 and above. Its temp folder is inside it.
+const char* const kDataRootSuffixes[] = {"\\Application Data\\Orvenna D", "\\Orvenna D"};
+const char kDataTempFolder[] = "\\kvtemp976";
 
 const char kDefaultInstallRoot[] = "C:\\Program Files";
 
@@ -63,10 +56,9 @@ void ComputeInstallLayout(InstallLayout& l, const char* exePath, unsigned majorV
   l.m_strInstallRoot = l.m_szInstallRoot;
 
   const CString p = profile && std::strlen(profile) <= static_cast<std::size_t>(kProfileMax) ? profile : "";
-  const DataSuffixes& s = kDataSuffixes[majorVersion < 6u ? 0 : 1];
-  l.m_strDataRoot = p + s.root;
-  l.m_strDataTempDir = p + s.tempDir;
-  l.m_strDataTempPrefix = p + s.tempPrefix;
+  l.m_strDataRoot = p + kDataRootSuffixes[majorVersion < 6u ? 0 : 1];
+  l.m_strDataTempDir = l.m_strDataRoot + kDataTempFolder;
+  l.m_strDataTempPrefix = l.m_strDataTempDir + "\\";
 
   l.m_nDisplayNamePos = ads::kDisplayNamePos;
   l.m_nFolderNamePos = ads::kFolderNamePos;

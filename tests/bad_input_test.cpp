@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +19,7 @@
 #include "framework/exception.h"
 #include "framework/posix/faults.h"
 #include "installer/install_command.h"
+#include "tests/support/document_rows.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/fixture.h"
 #include "tests/support/temp_dir.h"
@@ -335,13 +335,8 @@ TEST_P(BadInput, ClearMessageAndNothingLost) {
 
 // The document's installer rows are this table's rows, in the same order.
 TEST(BadInputCatalogue, DocumentListsTheseRows) {
-  std::ifstream doc(ORV_SOURCE_DIR "/docs/bad-input.md");
-  ASSERT_TRUE(doc);
-  std::string line, ids;
-  const std::regex row(R"(^\| ([HCSNPDL][0-9]+) \|)");
-  std::smatch m;
-  while (std::getline(doc, line))
-    if (std::regex_search(line, m, row)) ids += m[1].str() + " ";
+  const std::string ids =
+      DocumentRowIds(ORV_SOURCE_DIR "/docs/bad-input.md", std::regex(R"(^\| ([HCSNPDL][0-9]+) \|)"));
   std::string expected;
   for (const Row& r : kRows) expected += std::string(r.id) + " ";
   EXPECT_EQ(ids, expected);

@@ -15,20 +15,10 @@
 #include "runtime/convert.h"
 #include "runtime/error.h"
 #include "runtime/system.h"
+#include "tests/support/error_of.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-// The error a call raises; 0 when it raises none.
-template <typename F>
-int ErrorOf(F f) {
-  try {
-    f();
-  } catch (const rt::RuntimeError& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 TEST(RuntimeErrorTest, ReportShowsNumberOverDescription) {
   EXPECT_EQ(rt::ErrorReportText(rt::RuntimeError(13)), CString("実行時エラー '13':\n\n型が一致しません。"));

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
@@ -19,6 +18,8 @@
 #include "framework/posix/path_map.h"
 #include "runtime/posix/settings.h"
 #include "runtime/system.h"
+#include "tests/support/document_rows.h"
+#include "tests/support/error_of.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tree_snapshot.h"
 #include "uninstaller/module1.h"
@@ -28,14 +29,7 @@
 namespace {
 
 // The run's error number; 0 when it ends normally.
-int Uninstall() {
-  try {
-    Command2_Click();
-  } catch (const rt::RuntimeError& e) {
-    return e.Number();
-  }
-  return 0;
-}
+int Uninstall() { return ErrorOf(Command2_Click); }
 
 TEST(GetOSVersionTest, PlatformChoosesTheNumberAndOnlyTheNumbersCount) {
   struct {
@@ -432,13 +426,7 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, UninstallBadInput, ::testing::ValuesIn(kUnin
 
 // The document's uninstaller rows are this table's rows, in the same order.
 TEST(UninstallBadInputCatalogue, DocumentListsTheseRows) {
-  std::ifstream doc(ORV_SOURCE_DIR "/docs/bad-input.md");
-  ASSERT_TRUE(doc);
-  std::string line, ids;
-  const std::regex rowId(R"(^\| (U[0-9]+) \|)");
-  std::smatch m;
-  while (std::getline(doc, line))
-    if (std::regex_search(line, m, rowId)) ids += m[1].str() + " ";
+  const std::string ids = DocumentRowIds(ORV_SOURCE_DIR "/docs/bad-input.md", std::regex(R"(^\| (U[0-9]+) \|)"));
   std::string expected;
   for (const UninstallRow& r : kUninstallRows) expected += std::string(r.id) + " ";
   EXPECT_EQ(ids, expected);

@@ -17,15 +17,9 @@ void Command2_Click() {
     // number stops the run here with the install folder already gone.
     CString version = Module1::GetOSVersion();
     CString profile = rt::Environ("ALLUSERSPROFILE");
-    CString dataTest, dataFolder;
-    if (rt::TextToDouble(version) == 6) {
-      dataTest = profile + "\\Orvenna D\\";
-      dataFolder = profile + "\\Orvenna D";
-    } else {
-      dataTest = profile + "\\Application Data\\Orvenna D\\";
-      dataFolder = profile + "\\Application Data\\Orvenna D";
-    }
-    if (fso.FolderExists(dataTest)) fso.DeleteFolder(dataFolder, true);
+    const CString dataFolder =
+        profile + (rt::TextToDouble(version) == 6 ? "\\Orvenna D" : "\\Application Data\\Orvenna D");
+    if (fso.FolderExists(dataFolder + "\\")) fso.DeleteFolder(dataFolder, true);
 
     if (fso.FolderExists("C:\\kvtemp977\\")) fso.DeleteFolder("C:\\kvtemp977", true);
     if (fso.FolderExists("C:\\kvtemp976\\")) fso.DeleteFolder("C:\\kvtemp976", true);

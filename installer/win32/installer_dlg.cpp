@@ -17,16 +17,6 @@ const MessageMapEntry CInstallerDlg::messageEntries[] = {
 };
 const MessageMap CInstallerDlg::messageMap = {&CDialog::messageMap, messageEntries, std::size(messageEntries)};
 
-namespace {
-
-CString LoadResourceString(UINT id) {
-  char text[256];
-  int n = ::LoadStringA(::GetModuleHandleA(nullptr), id, text, sizeof text);
-  return n > 0 ? CString(text, n) : CString();
-}
-
-}  // namespace
-
 CInstallerDlg::CInstallerDlg(CWnd* pParent) : CDialog(IDD_INSTALLER_DIALOG, pParent) {
   m_strInstallRoot = "";
   m_hIcon = ::LoadIconA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME));
@@ -41,7 +31,7 @@ BOOL CInstallerDlg::OnInitDialog() {
   CDialog::OnInitDialog();
 
   if (HMENU menu = GetSystemMenu(FALSE)) {
-    CString about = LoadResourceString(IDS_ABOUTBOX);
+    CString about = LoadFrameworkString(IDS_ABOUTBOX);
     if (!about.IsEmpty()) {
       ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
       ::AppendMenuA(menu, MF_STRING, IDM_ABOUTBOX, about);
@@ -56,7 +46,7 @@ BOOL CInstallerDlg::OnInitDialog() {
   ::GetModuleFileNameA(nullptr, m_szExeDir, kMaxPath);
   m_szExeDir[kMaxPath - 1] = '\0';
   OSVERSIONINFOA version = {};
-  version.dwOSVersionInfoSize = 148;
+  version.dwOSVersionInfoSize = sizeof version;
   ::GetVersionExA(&version);
   char profile[256];
   DWORD n = ::GetEnvironmentVariableA("ALLUSERSPROFILE", profile, sizeof profile);

@@ -35,7 +35,6 @@ class ComRef {
   ComRef(const ComRef&) = delete;
   ComRef& operator=(const ComRef&) = delete;
   T* operator->() const { return p_; }
-  T** out() { return &p_; }
   void** outVoid() { return reinterpret_cast<void**>(&p_); }
 
  private:

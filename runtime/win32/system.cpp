@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/cp932.h"
+#include "framework/error_report.h"
 #include "framework/win32/win32.h"
 
 namespace rt {
@@ -197,14 +198,7 @@ void ReportUnhandledError(const RuntimeError& error) {
   char module[MAX_PATH] = "";
   ::GetModuleFileNameA(nullptr, module, MAX_PATH);
   // The program's name: the file name without folder and extension.
-  std::string title = module;
-  std::size_t start = 0;
-  for (const char* p = module; *p; p += cp932::CharLength(p))
-    if (cp932::IsSeparator(*p)) start = static_cast<std::size_t>(p - module) + 1;
-  title = title.substr(start);
-  std::size_t dot = title.rfind('.');
-  if (dot != std::string::npos && dot > 0) title.erase(dot);
-
+  const CString title = AppNameFromModulePath(module);
   CString text = ErrorReportText(error);
   ::MessageBoxA(::GetActiveWindow(), text.c_str(), title.c_str(), MB_OK | MB_ICONSTOP);
   ::ExitProcess(static_cast<UINT>(error.Number()));

@@ -8,8 +8,7 @@ mkdir -p "$(c_drive)/インストール先/表示"
 chosen='C:\インストール先\表示'
 
 start_installer
-drive click "$DLG" 1004
-CHOOSER=$(drive popup "$DLG") || fail "no folder chooser"
+open_chooser
 expect "chooser without owner" 0x0 "$(drive owner "$CHOOSER")"
 expect "dialog enabled under the chooser" "visible enabled" "$(drive state "$DLG")"
 drive children "$CHOOSER" >"$OUT/chooser.txt"
@@ -29,8 +28,7 @@ expect_tree "program files in the chosen folder" "$OUT/expect-a" "$(c_drive)/イ
 expect_link "shortcut to the chosen folder" "$(desktop_dir)/Orvenna.lnk" 'C:\インストール先\表示\Orvenna\Orvenna.exe'
 expect_tree "data files" "$OUT/expect-b" "$(data_temp_dir)"
 
-drive click "$DLG" 1004
-CHOOSER=$(drive popup "$DLG") || fail "no folder chooser"
+open_chooser
 drive click "$CHOOSER" 2
 expect_box "$DLG"
 expect_box_says "cancelled" "ディレクトリ選択されませんでした" "キャンセル" none

@@ -6,10 +6,7 @@ source "$ORV_SOURCE_DIR/tests/e2e/lib.sh"
 e2e_begin
 e2e_kit "Orvenna|Orvenna|Orvenna.exe; Orvenna.exe:4000" "d|d|d; x.dat:300"
 
-wine_start holder "$ORV_GUIDRIVER" hold 'D:\datab.ads'
-HOLDER_PID=$ORV_BG_PID
-for _ in $(seq 50); do grep -q held "$OUT/holder.log" 2>/dev/null && break; sleep 0.1; done
-grep -q held "$OUT/holder.log" || fail "the archive could not be held open"
+hold_open "the archive" 'D:\datab.ads'
 
 start_installer
 drive click "$DLG" 1000

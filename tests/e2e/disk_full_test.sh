@@ -23,10 +23,7 @@ wineserver -p >>"$OUT/wineserver.log" 2>&1 </dev/null
 wine cmd /c exit >>"$OUT/wineserver.log" 2>&1 </dev/null || true
 
 start_installer
-drive click "$DLG" 1004
-CHOOSER=$(drive popup "$DLG") || fail "no folder chooser"
-drive choose "$CHOOSER" 'F:\' || fail "choosing F:\\ failed"
-expect_text_bytes "chosen root" 'F:\' "$(drive -x text "$DLG" 1002)"
+choose_root 'F:\'
 
 drive click "$DLG" 1000
 expect_box "$DLG"

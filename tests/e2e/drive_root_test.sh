@@ -7,10 +7,7 @@ e2e_begin
 e2e_kit "Orvenna|Orvenna|Orvenna.exe; Orvenna.exe:1500; ソ表.txt:7" "d|d|d; x.dat:300"
 
 start_installer
-drive click "$DLG" 1004
-CHOOSER=$(drive popup "$DLG") || fail "no folder chooser"
-drive choose "$CHOOSER" 'C:\' || fail "choosing C:\\ failed"
-expect_text_bytes "chosen root" 'C:\' "$(drive -x text "$DLG" 1002)"
+choose_root 'C:\'
 drive click "$DLG" 1000
 expect_box "$DLG"
 expect_box_says "finishing message" "インスト－ルが終了しました。" "" none

@@ -39,12 +39,10 @@ expect "stop caption" testdlg "$(drive caption "$BOX")"
 drive click "$BOX" 1
 
 mkdir -p "$(c_drive)/選んだ表示"
-drive click "$DLG" 1004
-CHOOSER=$(drive popup "$DLG") || fail "no folder chooser"
+open_chooser
 drive choose "$CHOOSER" 'C:\選んだ表示' || fail "choosing failed"
 expect "chosen folder" 'C:\選んだ表示' "$(drive text "$DLG" 1002)"
-drive click "$DLG" 1004
-CHOOSER=$(drive popup "$DLG") || fail "no folder chooser"
+open_chooser
 drive click "$CHOOSER" 2
 expect_box "$DLG"
 expect "cancel caption" "キャンセル" "$(drive caption "$BOX")"

@@ -90,6 +90,28 @@ start_installer() {
   DLG=$(drive wait "#32770" "インストーラ") || fail "the installer dialog did not appear"
 }
 
+# Opens the folder chooser from the dialog DLG: sets CHOOSER.
+open_chooser() {
+  drive click "$DLG" 1004
+  CHOOSER=$(drive popup "$DLG") || fail "no folder chooser"
+}
+
+# choose_root FOLDER: picks FOLDER in the chooser; the dialog shows it as the root.
+choose_root() {
+  open_chooser
+  drive choose "$CHOOSER" "$1" || fail "choosing $1 failed"
+  expect_text_bytes "chosen root" "$1" "$(drive -x text "$DLG" 1002)"
+}
+
+# hold_open WHAT PATH: another program holds PATH open until
+# wine_stop "$HOLDER_PID".
+hold_open() {
+  wine_start holder "$ORV_GUIDRIVER" hold "$2"
+  HOLDER_PID=$ORV_BG_PID
+  for _ in $(seq 50); do grep -q held "$OUT/holder.log" 2>/dev/null && break; sleep 0.1; done
+  grep -q held "$OUT/holder.log" || fail "$1 could not be held open"
+}
+
 # The message box that HWND's thread shows next, owned by HWND: sets BOX.
 expect_box() {
   BOX=$(drive popup "$1") || fail "no message box over $1"
@@ -181,6 +203,16 @@ expect_uninstaller_ends() {
   drive gone "$FORM" || fail "the uninstaller's window is still open"
   wine_wait "$UNINSTALLER_PID" 10 || fail "the uninstaller did not end"
   echo "ok: the uninstaller ended"
+}
+# Presses the uninstaller's button: the removal stops with the run-time
+# error 70 report; once it is dismissed the program ends.
+expect_uninstall_denied() {
+  drive click "$FORM" 1
+  expect_box "$FORM"
+  expect_box_says "report" $'実行時エラー \'70\':\n\nアクセスが拒否されました。' uninstall stop
+  wine_screenshot "$OUT/report.png"
+  close_box
+  expect_uninstaller_ends
 }
 # wait_removed WHAT PATH...: until none of PATHs exists (10 s at most).
 wait_removed() {

@@ -15,12 +15,7 @@ printf 'x' >"$(c_drive)/kvtemp977/a.txt"
 ln -s "$victim" "$(c_drive)/kvtemp977/link"
 
 start_uninstaller
-drive click "$FORM" 1
-expect_box "$FORM"
-expect_box_says "report" $'実行時エラー \'70\':\n\nアクセスが拒否されました。' uninstall stop
-wine_screenshot "$OUT/report.png"
-close_box
-expect_uninstaller_ends
+expect_uninstall_denied
 expect "nothing behind the link lost" "canary.txt deep deep/canary.txt" \
   "$(cd "$victim" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
 [ -L "$(c_drive)/kvtemp977/link" ] || fail "the link went"

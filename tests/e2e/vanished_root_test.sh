@@ -8,10 +8,7 @@ e2e_kit "Orvenna|Orvenna|Orvenna.exe; Orvenna.exe:100; b.txt:5" "d|d|d; x.dat:5"
 mkdir -p "$(c_drive)/消える表"
 
 start_installer
-drive click "$DLG" 1004
-CHOOSER=$(drive popup "$DLG") || fail "no folder chooser"
-drive choose "$CHOOSER" 'C:\消える表' || fail "choosing the folder failed"
-expect_text_bytes "chosen root" 'C:\消える表' "$(drive -x text "$DLG" 1002)"
+choose_root 'C:\消える表'
 rm -rf "$(c_drive)/消える表"
 
 drive click "$DLG" 1000

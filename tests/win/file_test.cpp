@@ -6,16 +6,14 @@
 
 #include "framework/file.h"
 #include "framework/win32/win32.h"
+#include "tests/win/temp_folder.h"
 
 namespace {
 
 class WinFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmp[MAX_PATH];
-    ::GetTempPathA(MAX_PATH, tmp);
-    dir_ = std::string(tmp) + "orvfile" + std::to_string(::GetCurrentProcessId()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir_ = TestTempFolder("orvfile");
     ::CreateDirectoryA(dir_.c_str(), nullptr);
   }
   void TearDown() override {

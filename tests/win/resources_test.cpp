@@ -12,10 +12,9 @@
 #include "framework/res/framework_strings.h"
 #include "framework/win32/win32.h"
 #include "installer/res/resource.h"
+#include "tests/win/own_resources.h"
 
 namespace {
-
-HINSTANCE Self() { return ::GetModuleHandleA(nullptr); }
 
 std::string LoadText(UINT id) {
   char text[512];
@@ -82,9 +81,8 @@ struct ExpectedControl {
 };
 
 void CheckDialog(UINT templateId, const ExpectedDialog& d, const std::vector<ExpectedControl>& controls) {
-  HRSRC res = ::FindResourceA(Self(), MAKEINTRESOURCEA(templateId), MAKEINTRESOURCEA(5));  // RT_DIALOG
-  ASSERT_NE(res, nullptr);
-  const BYTE* base = static_cast<const BYTE*>(::LockResource(::LoadResource(Self(), res)));
+  const BYTE* base = OwnResource(templateId, 5);  // RT_DIALOG
+  ASSERT_NE(base, nullptr);
   TemplateReader r(base);
   ASSERT_EQ(r.Word(), 1);       // dlgVer
   ASSERT_EQ(r.Word(), 0xFFFF);  // signature: DLGTEMPLATEEX
@@ -172,9 +170,8 @@ struct GroupIconEntry {
 #pragma pack(pop)
 
 TEST(ResourcesTest, IconHasSixteenColourImagesOf32And16) {
-  HRSRC res = ::FindResourceA(Self(), MAKEINTRESOURCEA(IDR_MAINFRAME), MAKEINTRESOURCEA(14));  // RT_GROUP_ICON
-  ASSERT_NE(res, nullptr);
-  const BYTE* data = static_cast<const BYTE*>(::LockResource(::LoadResource(Self(), res)));
+  const BYTE* data = OwnResource(IDR_MAINFRAME, 14);  // RT_GROUP_ICON
+  ASSERT_NE(data, nullptr);
   const WORD* dir = reinterpret_cast<const WORD*>(data);
   ASSERT_EQ(dir[2], 2);
   const GroupIconEntry* entries = reinterpret_cast<const GroupIconEntry*>(data + 6);
@@ -190,17 +187,12 @@ TEST(ResourcesTest, IconHasSixteenColourImagesOf32And16) {
 }
 
 TEST(ResourcesTest, VersionBlock) {
-  char path[MAX_PATH];
-  ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  DWORD handle = 0;
-  DWORD size = ::GetFileVersionInfoSizeA(path, &handle);
-  ASSERT_GT(size, 0u);
-  std::vector<char> block(size);
-  ASSERT_TRUE(::GetFileVersionInfoA(path, 0, size, block.data()));
+  std::vector<char> block = OwnVersionBlock();
+  ASSERT_FALSE(block.empty());
 
-  VS_FIXEDFILEINFO* fixed = nullptr;
   UINT n = 0;
-  ASSERT_TRUE(::VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &n));
+  VS_FIXEDFILEINFO* fixed = VersionValue<VS_FIXEDFILEINFO>(block, "\\", &n);
+  ASSERT_NE(fixed, nullptr);
   EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
   EXPECT_EQ(fixed->dwFileVersionLS, 0x00000001u);
   EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
@@ -208,16 +200,7 @@ TEST(ResourcesTest, VersionBlock) {
   EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
   EXPECT_EQ(fixed->dwFileOS, static_cast<DWORD>(VOS__WINDOWS32));
 
-  WORD* translation = nullptr;
-  ASSERT_TRUE(::VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &n));
-  ASSERT_EQ(n, 4u);
-  EXPECT_EQ(translation[0], 0x0411);
-  EXPECT_EQ(translation[1], 1200);
-
-  struct {
-    const char* name;
-    const char* value;
-  } fields[] = {
+  ExpectJapaneseVersionTexts(block, {
       {"CompanyName", ""},
       {"FileDescription", "pellisor MFC ｱﾌﾟﾘｹｰｼｮﾝ"},
       {"FileVersion", "1, 0, 0, 1"},
@@ -226,20 +209,12 @@ TEST(ResourcesTest, VersionBlock) {
       {"OriginalFilename", "pellisor.EXE"},
       {"ProductName", "pellisor ｱﾌﾟﾘｹｰｼｮﾝ"},
       {"ProductVersion", "1, 0, 0, 1"},
-  };
-  for (const auto& f : fields) {
-    SCOPED_TRACE(f.name);
-    char* value = nullptr;
-    std::string key = std::string("\\StringFileInfo\\041104b0\\") + f.name;
-    ASSERT_TRUE(::VerQueryValueA(block.data(), key.c_str(), reinterpret_cast<void**>(&value), &n));
-    EXPECT_EQ(std::string(value), f.value);
-  }
+  });
 }
 
 TEST(ResourcesTest, ManifestAsksForAdministratorAndNamesNoSupportedOs) {
-  HRSRC res = ::FindResourceA(Self(), MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));  // RT_MANIFEST
-  ASSERT_NE(res, nullptr);
-  std::string xml(static_cast<const char*>(::LockResource(::LoadResource(Self(), res))), ::SizeofResource(Self(), res));
+  std::string xml = OwnManifest();
+  ASSERT_FALSE(xml.empty());
   EXPECT_NE(xml.find("<requestedExecutionLevel level=\"requireAdministrator\""), std::string::npos);
   EXPECT_EQ(xml.find("supportedOS"), std::string::npos);
 }

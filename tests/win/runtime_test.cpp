@@ -9,19 +9,11 @@
 #include "framework/win32/win32.h"
 #include "runtime/error.h"
 #include "runtime/system.h"
+#include "tests/support/error_of.h"
+#include "tests/win/temp_folder.h"
 #include "uninstaller/module1.h"
 
 namespace {
-
-template <typename F>
-int ErrorOf(F f) {
-  try {
-    f();
-  } catch (const rt::RuntimeError& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -40,10 +32,7 @@ void ReadOnly(const std::string& path) {
 class WinRuntimeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmp[MAX_PATH];
-    ::GetTempPathA(MAX_PATH, tmp);
-    dir_ = std::string(tmp) + "orvrt" + std::to_string(::GetCurrentProcessId()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir_ = TestTempFolder("orvrt");
     ASSERT_TRUE(::CreateDirectoryA(dir_.c_str(), nullptr));
   }
   void TearDown() override {

@@ -10,6 +10,7 @@
 
 #include "installer/shell_link.h"
 #include "framework/win32/win32.h"
+#include "tests/win/temp_folder.h"
 
 #include <objbase.h>
 #include <shlobj.h>
@@ -63,9 +64,7 @@ class ShellLinkTest : public ::testing::Test {
   void SetUp() override {
     // The code page 932 cases need the Japanese ANSI code page.
     ASSERT_EQ(::GetACP(), 932u) << "run under LANG=ja_JP.UTF-8 (scripts/wine-env.sh)";
-    char tmp[MAX_PATH];
-    ::GetTempPathA(MAX_PATH, tmp);
-    dir_ = std::string(tmp) + "orvlink" + std::to_string(::GetCurrentProcessId());
+    dir_ = TestTempFolder("orvlink", false);
     ::CreateDirectoryA(dir_.c_str(), nullptr);
   }
   void TearDown() override {

@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "framework/win32/win32.h"
+#include "tests/win/own_resources.h"
 #include "uninstaller/win32/form1.h"
 
 // The form's button runs this; the test never presses it.
 void Command2_Click() { ADD_FAILURE() << "Command2_Click ran"; }
 
 namespace {
-
-HINSTANCE Self() { return ::GetModuleHandleA(nullptr); }
 
 std::string Text(HWND w) {
   char text[256];
@@ -65,9 +64,8 @@ TEST(UninstallerFormTest, WindowButtonAndFocus) {
 }
 
 TEST(UninstallerResourcesTest, IconGroupOfThreeImages) {
-  HRSRC res = ::FindResourceA(Self(), MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(14));  // RT_GROUP_ICON
-  ASSERT_NE(res, nullptr);
-  const BYTE* p = static_cast<const BYTE*>(::LockResource(::LoadResource(Self(), res)));
+  const BYTE* p = OwnResource(1, 14);  // RT_GROUP_ICON
+  ASSERT_NE(p, nullptr);
   WORD count;
   std::memcpy(&count, p + 4, 2);
   ASSERT_EQ(count, 3);
@@ -89,42 +87,19 @@ TEST(UninstallerResourcesTest, IconGroupOfThreeImages) {
 }
 
 TEST(UninstallerResourcesTest, VersionBlock) {
-  char path[MAX_PATH];
-  ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  DWORD handle = 0;
-  DWORD size = ::GetFileVersionInfoSizeA(path, &handle);
-  ASSERT_GT(size, 0u);
-  std::vector<char> block(size);
-  ASSERT_TRUE(::GetFileVersionInfoA(path, 0, size, block.data()));
-  WORD* translation = nullptr;
-  UINT n = 0;
-  ASSERT_TRUE(::VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &n));
-  ASSERT_EQ(n, 4u);
-  EXPECT_EQ(translation[0], 1041);
-  EXPECT_EQ(translation[1], 1200);
-  struct {
-    const char* name;
-    const char* value;
-  } fields[] = {
+  std::vector<char> block = OwnVersionBlock();
+  ASSERT_FALSE(block.empty());
+  ExpectJapaneseVersionTexts(block, {
       {"FileVersion", "1.00"},
       {"ProductVersion", "1.00"},
       {"InternalName", "uninstall"},
       {"OriginalFilename", "uninstall.exe"},
-  };
-  for (const auto& f : fields) {
-    SCOPED_TRACE(f.name);
-    char* value = nullptr;
-    std::string key = std::string("\\StringFileInfo\\041104b0\\") + f.name;
-    ASSERT_TRUE(::VerQueryValueA(block.data(), key.c_str(), reinterpret_cast<void**>(&value), &n));
-    EXPECT_STREQ(value, f.value);
-  }
+  });
 }
 
 TEST(UninstallerResourcesTest, ManifestAsksForElevationAndNamesNoSystem) {
-  HRSRC res = ::FindResourceA(Self(), MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));  // RT_MANIFEST
-  ASSERT_NE(res, nullptr);
-  std::string xml(static_cast<const char*>(::LockResource(::LoadResource(Self(), res))),
-                  ::SizeofResource(Self(), res));
+  std::string xml = OwnManifest();
+  ASSERT_FALSE(xml.empty());
   EXPECT_NE(xml.find("<requestedExecutionLevel level=\"requireAdministrator\""), std::string::npos);
   EXPECT_EQ(xml.find("supportedOS"), std::string::npos);
   EXPECT_EQ(xml.find("compatibility"), std::string::npos);

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "archive/format.h"
 #include "framework/exception.h"
 #include "installer/layout.h"
 #include "tools/adspack/check.h"
@@ -118,7 +119,7 @@ int Verify(const Args& args) {
   const std::string& path = args.operands[0];
   const ArchiveKind kind = args.Has("--data") ? ArchiveKind::kData : ArchiveKind::kProgram;
   ArchiveView v = Read(path, kind);
-  if (args.Has("--as-installer") && v.countRead && v.count >= 0 && v.count <= 1001)
+  if (args.Has("--as-installer") && v.countRead && v.count >= 0 && v.count <= ads::kMaxEntries)
     PrintInstallerPaths(v, kind, args.Get("--as-installer", ""));
   for (const std::string& p : v.problems) std::printf("%s: %s\n", path.c_str(), p.c_str());
   if (!v.problems.empty()) {

@@ -19,6 +19,7 @@
 set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
+./scripts/setup.sh
 repo=$PWD
 
 runs=5

@@ -6,6 +6,7 @@
 # build/fuzz/artifacts/<target>/. Usage: fuzz/run.sh [SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+./scripts/setup.sh
 
 seconds=${1:-60}
 shift || true

@@ -58,9 +58,12 @@ int CWinApp::DoMessageBox(const char* prompt, UINT type, UINT) {
   return ::MessageBoxA(owner, prompt, m_strAppName, type);
 }
 
+report::MessageRule CWinApp::RuleFor(const MSG& msg) {
+  return report::RuleForMessage(msg.message, msg.message == WM_COMMAND && msg.lParam != 0);
+}
+
 LRESULT CWinApp::ProcessWndProcException(CException* e, const MSG* pMsg) {
-  const report::MessageRule rule =
-      report::RuleForMessage(pMsg->message, pMsg->message == WM_COMMAND && pMsg->lParam != 0);
+  const report::MessageRule rule = RuleFor(*pMsg);
   if (rule.validateWindow) ::ValidateRect(pMsg->hwnd, nullptr);
   if (rule.report) {
     const report::ReportStyle style = report::DispatchStyle(report::KindOf(*e));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/cstring.h"
+#include "framework/error_report.h"
 #include "framework/exception.h"
 #include "framework/win32/window.h"
 
@@ -29,6 +30,9 @@ class CWinApp : public CCmdTarget {
   virtual int DoMessageBox(const char* prompt, UINT type, UINT helpId);
   // Finishes a message whose handler threw: the report and the result.
   virtual LRESULT ProcessWndProcException(CException* e, const MSG* pMsg);
+  // What a failed handler of `msg` reports and returns (a command from a
+  // control is told apart from a menu or accelerator command by its lParam).
+  static report::MessageRule RuleFor(const MSG& msg);
   // Help for the dialog that holds the focus; 61703 if it cannot start.
   void OnHelp();
   // 0x20000 + the template id of the dialog holding the focus (else of the

@@ -211,7 +211,7 @@ LRESULT ReportSafely(CException* e, const MSG& msg) {
     if (app) return app->ProcessWndProcException(e, &msg);
   } catch (...) {
   }
-  return report::RuleForMessage(msg.message, msg.message == WM_COMMAND && msg.lParam != 0).result;
+  return CWinApp::RuleFor(msg).result;
 }
 
 }  // namespace

@@ -6,12 +6,22 @@
 //   orv_bench copy SRC DEST CHUNK   the files of SRC into DEST by plain read and
 //                                   write requests of CHUNK bytes: what any
 //                                   copy through a user buffer costs at least
+//   orv_bench handover KIB          microseconds that the copy loop's hand-over
+//                                   of KIB KiB costs in memory alone: 1024-byte
+//                                   pieces from a 64 KiB read-ahead into the
+//                                   loop's buffer and on into a 64 KiB
+//                                   write-behind, all in cache
+//   orv_bench floor ARCHIVE DEST    the entries of ARCHIVE into DEST with the
+//                                   system calls that an install of them
+//                                   cannot shed and nothing else
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -119,6 +129,72 @@ int Copy(const std::string& src, const std::string& dest, long chunk) {
   return 0;
 }
 
+double NowUs() {
+  using namespace std::chrono;
+  return duration<double, std::micro>(steady_clock::now().time_since_epoch()).count();
+}
+
+int Handover(long kib) {
+  std::vector<char> readAhead(1 << 16, 'r'), writeBehind(1 << 16);
+  char piece[1024];
+  double best = 0;
+  for (int round = 0; round < 5; ++round) {  // the fastest of five
+    double start = NowUs();
+    for (long block = 0; block < (kib + 63) / 64; ++block) {
+      for (std::size_t k = 0; k < readAhead.size(); k += sizeof piece) {
+        std::memcpy(piece, &readAhead[k], sizeof piece);
+        asm volatile("" : : "r"(piece) : "memory");  // as if the loop looked at it
+        std::memcpy(&writeBehind[k], piece, sizeof piece);
+      }
+      asm volatile("" : : "r"(writeBehind.data()) : "memory");
+    }
+    double took = NowUs() - start;
+    if (round == 0 || took < best) best = took;
+  }
+  std::printf("%.0f\n", best);
+  return 0;
+}
+
+// The system work that the install of one entry cannot shed, without the
+// file layer: the archive reopened (exclusive, size asked), its name and
+// span fields read, the output created exclusive, the bytes moved in 64 KiB
+// requests, both closed. Outputs go flat into DEST.
+int Floor(const std::string& archive, const std::string& dest) {
+  ::mkdir(dest.c_str(), 0777);
+  std::vector<char> block(1 << 16);
+  auto readAt = [&](int fd, long pos, unsigned size) {
+    ssize_t n = ::pread(fd, block.data(), size, pos);
+    if (n < 0) Die("cannot read " + archive);
+    return static_cast<std::size_t>(n);
+  };
+  int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Die("cannot open " + archive);
+  readAt(fd, ads::kCountPos, 4);
+  std::int32_t count = ads::DecodeInt(reinterpret_cast<unsigned char*>(block.data()));
+  ::close(fd);
+  for (std::int32_t i = 0; i < count; ++i) {
+    fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) Die("cannot open " + archive);
+    readAt(fd, ads::kNameTablePos + ads::kStringFieldSize * i, 4096);
+    std::string out = dest + "/" + std::string(block.data(), strnlen(block.data(), ads::kStringFieldSize));
+    int ofd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (ofd < 0 || ::flock(ofd, LOCK_EX | LOCK_NB) != 0) Die("cannot create " + out);
+    readAt(fd, ads::kOffsetTablePos + 4L * i, 4096);
+    const auto* span = reinterpret_cast<unsigned char*>(block.data());
+    long pos = ads::DecodeInt(span), end = ads::DecodeInt(span + 4);
+    for (long at = 0; pos < end;) {
+      std::size_t n = readAt(fd, pos, static_cast<unsigned>(std::min<long>(end - pos, 1 << 16)));
+      if (n == 0) Die("short archive " + archive);
+      if (::pwrite(ofd, block.data(), n, at) != static_cast<ssize_t>(n)) Die("cannot write " + out);
+      pos += static_cast<long>(n), at += static_cast<long>(n);
+    }
+    ::close(fd);
+    if (::close(ofd) != 0) Die("cannot close " + out);
+  }
+  return 0;
+}
+
 // Folders made as CreateDirectoryA makes them.
 class NullPlatform : public NoUiPlatform {
  public:
@@ -158,8 +234,10 @@ int main(int argc, char** argv) {
   if (cmd == "pack" && argc == 4) return Pack(argv[2], argv[3]);
   if (cmd == "install" && argc == 4) return Install(argv[2], argv[3]);
   if (cmd == "copy" && argc == 5) return Copy(argv[2], argv[3], std::atol(argv[4]));
+  if (cmd == "handover" && argc == 3) return Handover(std::atol(argv[2]));
+  if (cmd == "floor" && argc == 4) return Floor(argv[2], argv[3]);
   std::fprintf(stderr,
                "usage: orv_bench make DIR COUNT SIZE | pack ARCHIVE DIR | install KIT DRIVE"
-               " | copy SRC DEST CHUNK\n");
+               " | copy SRC DEST CHUNK | handover KIB | floor ARCHIVE DEST\n");
   return 2;
 }

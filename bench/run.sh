@@ -91,11 +91,11 @@ echo "# Install speed, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname
   "$(df -T "$data" | awk 'NR==2 {print $2}') at $data, $runs runs"
 
 run_native() {
-  local tools=(ours cp tar 7z copy64k)
+  local tools=(ours cp tar 7z copy64k floor)
   echo
   printf '%-13s %9s %9s %9s %9s %9s %8s %8s %8s %8s %9s\n' payload "ours ms" "cp -r" "tar -xf" "7z x" \
     "64K copy" ours/cp ours/tar ours/7z ours/64K "peak RSS"
-  local summary="" fastest=""
+  local summary="" fastest="" floors=""
   for p in $payloads; do
     declare -A t=()
     local r i tool
@@ -109,6 +109,7 @@ run_native() {
           tar) t[$tool]+=" $(elapsed_us tar -xf "$data/$p.tar" -C "$out")" ;;
           7z) t[$tool]+=" $(elapsed_us 7z x -y "-o$out" "$data/$p.7z")" ;;
           copy64k) t[$tool]+=" $(elapsed_us "$bench" copy "$data/src/$p/payload" "$out/payload" 65536)" ;;
+          floor) t[$tool]+=" $(elapsed_us "$bench" floor "$data/$p/dataa.ads" "$out/payload")" ;;
         esac
         if [ "$tool" = ours ]; then verify "$out/Program Files/payload" "$p" "$tool"
         else verify "$out/payload" "$p" "$tool"; fi
@@ -134,6 +135,17 @@ run_native() {
     fastest+="$(printf '%-13s %9s %9s %9s %9s %9s %8s %8s %8s %8s' "$(label_of "$p")" "$(ms "$fo")" "$(ms "$fc")" \
       "$(ms "$ft")" "$(ms "$f7")" "$(ms "$f64")" "$(ratio "$fo" "$fc")" "$(ratio "$fo" "$ft")" "$(ratio "$fo" "$f7")" \
       "$(ratio "$fo" "$f64")")"$'\n'
+    # The least that any file layer under this install can take: the system
+    # calls it cannot shed (orv_bench floor) and the hand-over of every KiB
+    # through the copy loop's buffer, in memory alone.
+    local mf hand bound
+    # shellcheck disable=SC2086
+    mf=$(median ${t[floor]})
+    hand=$("$bench" handover $(($(count_of "$p") * $(size_of "$p") / 1024)))
+    bound=$((mf + hand))
+    floors+="$(printf '%-13s %9s %10s %9s %8s %8s %8s %8s' "$(label_of "$p")" "$(ms "$mf")" "$(ms "$hand")" \
+      "$(ms "$bound")" "$(ratio "$bound" "$mc")" "$(ratio "$bound" "$mt")" "$(ratio "$bound" "$m7")" \
+      "$(ratio "$mo" "$bound")")"$'\n'
     summary+="$(printf '%-13s' "$(label_of "$p")")"
     summary+=" $(check "ours/tar <= $peer_limit" "$rt" "$peer_limit")"
     summary+=" $(check "ours/7z <= $peer_limit" "$r7" "$peer_limit")"
@@ -144,6 +156,13 @@ run_native() {
   echo
   echo "Fastest runs:"
   printf '%s' "$fastest"
+  echo
+  echo "The least this install can take (medians; floor: its system calls alone, each"
+  echo "entry's archive reopened and locked, its fields read, its output created and"
+  echo "locked, 64 KiB requests; hand-over: the 1024-byte pieces through memory, in cache):"
+  printf '%-13s %9s %10s %9s %8s %8s %8s %8s\n' payload "floor ms" "hand-over" "least" least/cp least/tar \
+    least/7z ours/least
+  printf '%s' "$floors"
   echo
   printf 'Targets (medians):\n%s' "$summary"
 }

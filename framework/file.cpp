@@ -1,5 +1,6 @@
 #include "framework/file.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -16,7 +17,23 @@ namespace {
   Fail(err, fileName);
 }
 
+std::atomic<char*> g_spareBuffers[2];
+
+char* TakeSpareBuffer() noexcept {
+  for (std::atomic<char*>& slot : g_spareBuffers)
+    if (char* buffer = slot.exchange(nullptr)) return buffer;
+  return new (std::nothrow) char[CFile::kBufferSize];
+}
+
 }  // namespace
+
+void CFile::KeepSpare::operator()(char* buffer) const noexcept {
+  for (std::atomic<char*>& slot : g_spareBuffers) {
+    char* empty = nullptr;
+    if (slot.compare_exchange_strong(empty, buffer)) return;
+  }
+  delete[] buffer;
+}
 
 CFile::CFile(const char* fileName, unsigned openFlags)
     : m_hFile(fsys::kInvalidHandle),
@@ -40,7 +57,7 @@ CFile::~CFile() {
 }
 
 bool CFile::EnsureBuffer() noexcept {
-  if (!m_buffer) m_buffer.reset(new (std::nothrow) char[kBufferSize]);
+  if (!m_buffer) m_buffer.reset(TakeSpareBuffer());
   return m_buffer != nullptr;  // without one, every request goes to the system
 }
 

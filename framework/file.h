@@ -58,11 +58,16 @@ class CFile {
   bool FlushPending(long* err, bool* shortWrite) noexcept;
   void Flush();
   bool EnsureBuffer() noexcept;
+  // Gives a closed file's buffer to the next file opened, where an install
+  // opens two for every entry; frees it when two are kept already.
+  struct KeepSpare {
+    void operator()(char* buffer) const noexcept;
+  };
 
   std::intptr_t m_hFile;
   CString m_strFileName;  // full path, as resolved at the open
   bool m_bWriting;        // opened for writing: the buffer holds pending bytes
-  std::unique_ptr<char[]> m_buffer;  // allocated at the first small request
+  std::unique_ptr<char[], KeepSpare> m_buffer;  // taken at the first small request
   unsigned m_nBufPos = 0;  // reading: next byte to hand out
   unsigned m_nBufLen = 0;  // reading: bytes read ahead; writing: bytes pending
   unsigned m_nFill;        // reading: the size of the next read ahead

@@ -47,7 +47,9 @@ TEST(PathMapTest, MapsDrivesSeparatorsAndKeepsTrailBytes) {
     SCOPED_TRACE(c.in);
     std::string out;
     ASSERT_EQ(pathmap::ToPosix(c.in, &out), c.out != nullptr);
-    if (c.out) EXPECT_EQ(out, c.out);
+    if (c.out) {
+      EXPECT_EQ(out, c.out);
+    }
   }
   pathmap::SetCurrentDrive('C');
   std::string out;
@@ -144,7 +146,9 @@ TEST_F(FileTest, InjectedFaultsNameTheFileOnlyForOpensAndWrites) {
     EXPECT_TRUE(faults::Fired());
     EXPECT_EQ(e.m_cause, c.cause);
     EXPECT_EQ(e.m_strFileName.IsEmpty(), !c.named);
-    if (c.named) EXPECT_STREQ(e.m_strFileName, "C:\\out.bin");
+    if (c.named) {
+      EXPECT_STREQ(e.m_strFileName, "C:\\out.bin");
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "framework/posix/path_map.h"
 
 #include <cctype>
+#include <cstring>
 #include <map>
 
 #include "framework/cp932.h"
@@ -33,30 +34,32 @@ void ClearDrives() {
 }
 
 bool ToPosix(const char* path, std::string* out) {
-  std::string rest;
-  std::string base;
+  std::string result;
   const char* p = path;
   if (p[0] && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) {
     auto it = Drives().find(Upper(p[0]));
     if (it == Drives().end()) return false;
-    base = it->second;
     p += 2;
-    if (!cp932::IsSeparator(*p)) base += '/';  // "C:x" is relative to the drive's root here
+    result.reserve(it->second.size() + 1 + std::strlen(p));
+    result = it->second;
+    if (!cp932::IsSeparator(*p)) result += '/';  // "C:x" is relative to the drive's root here
   } else if (cp932::IsSeparator(p[0]) && cp932::IsSeparator(p[1])) {
     return false;  // UNC share
   } else if (cp932::IsSeparator(p[0]) && CurrentDrive()) {
-    base = Drives().count(CurrentDrive()) ? Drives()[CurrentDrive()] : std::string();
-    if (base.empty()) return false;
+    auto it = Drives().find(CurrentDrive());
+    if (it == Drives().end() || it->second.empty()) return false;
+    result.reserve(it->second.size() + std::strlen(p));
+    result = it->second;
   }
   for (; *p;) {
     std::size_t n = cp932::CharLength(p);
     if (n == 1 && *p == '\\')
-      rest += '/';
+      result += '/';
     else
-      rest.append(p, n);
+      result.append(p, n);
     p += n;
   }
-  *out = base + rest;
+  *out = std::move(result);
   return true;
 }
 

@@ -371,12 +371,17 @@ int Run(std::vector<std::wstring> a) {
   }
   if (cmd == L"press") {
     // As click, then the time until a box comes up over HWND, polled closely.
+    // A modal box disables its owner: asking that is one request to Wine's
+    // server, where a search of all windows is dozens, which would slow
+    // the program being timed. The search still runs now and then, for a
+    // box without an owner.
     LARGE_INTEGER freq, t0, t1;
     QueryPerformanceFrequency(&freq);
     QueryPerformanceCounter(&t0);
     PostMessageW(ctl, BM_CLICK, 0, 0);
-    HWND box;
-    while (!(box = FindPopup(h, L"#32770"))) {
+    HWND box = nullptr;
+    for (unsigned polls = 1;; ++polls) {
+      if ((!IsWindowEnabled(h) || polls % 64 == 0) && (box = FindPopup(h, L"#32770"))) break;
       QueryPerformanceCounter(&t1);
       if ((t1.QuadPart - t0.QuadPart) * 1000 / freq.QuadPart > g_timeoutMs) return Fail("timed out waiting for a popup");
       Sleep(1);

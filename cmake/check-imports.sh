@@ -7,7 +7,6 @@ set -euo pipefail
 export LC_ALL=C
 objdump=$1 exe=$2 allow=$3 subsystem=${4:-gui}
 
-export LC_ALL=C  # objdump translates its labels
 dump=$("$objdump" -p "$exe")
 grep -q 'file format pei-i386' <<<"$dump" || { echo "$exe: not a PE32 i386 image" >&2; exit 1; }
 case $subsystem in

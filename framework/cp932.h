@@ -25,4 +25,13 @@ inline std::size_t CharLength(const char* s) {
 
 inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+// The last one-byte character of s for which pred holds, or null.
+template <typename Pred>
+const char* FindLast(const char* s, Pred pred) {
+  const char* found = nullptr;
+  for (const char* p = s; *p; p += CharLength(p))
+    if (CharLength(p) == 1 && pred(*p)) found = p;
+  return found;
+}
+
 }  // namespace cp932

@@ -16,7 +16,6 @@ class CString {
   const std::string& str() const { return s_; }
   int GetLength() const { return static_cast<int>(s_.size()); }
   bool IsEmpty() const { return s_.empty(); }
-  void Empty() { s_.clear(); }
 
   CString& operator=(const char* s) { s_ = s ? s : ""; return *this; }
   CString& operator+=(const char* s) { s_ += s ? s : ""; return *this; }

@@ -1,7 +1,5 @@
 #include "framework/error_report.h"
 
-#include <cstring>
-
 #include "framework/cp932.h"
 
 namespace report {
@@ -69,26 +67,14 @@ CString ReportText(const CException& e, unsigned fallbackId) {
 
 namespace {
 
-// Start of the file name: behind the last "\" or "/" that is not a trail byte.
+// Start of the file name: behind the last "\", "/" or ":" that is not a trail byte.
 const char* FileNameStart(const char* path) {
-  const char* name = path;
-  for (const char* p = path; *p;) {
-    std::size_t n = cp932::CharLength(p);
-    if (n == 1 && (cp932::IsSeparator(*p) || *p == ':')) name = p + 1;
-    p += n;
-  }
-  return name;
+  const char* sep = cp932::FindLast(path, [](char c) { return cp932::IsSeparator(c) || c == ':'; });
+  return sep ? sep + 1 : path;
 }
 
-// "." is never a trail byte, but scan by characters all the same.
 const char* LastDot(const char* from) {
-  const char* dot = nullptr;
-  for (const char* p = from; *p;) {
-    std::size_t n = cp932::CharLength(p);
-    if (n == 1 && *p == '.') dot = p;
-    p += n;
-  }
-  return dot;
+  return cp932::FindLast(from, [](char c) { return c == '.'; });
 }
 
 }  // namespace

@@ -38,7 +38,6 @@ class CFileException : public CException {
     diskFull = 13,
     endOfFile = 14,
   };
-  static constexpr int generic = genericException;
 
   explicit CFileException(int cause = none, long osError = -1, const char* fileName = nullptr)
       : m_cause(cause), m_lOsError(osError), m_strFileName(fileName) {}

@@ -41,10 +41,7 @@ CFile::CFile(const char* fileName, unsigned openFlags)
       m_nFill(kFirstReadAhead) {
   fsys::Access access = m_bWriting ? fsys::Access::CreateWrite : fsys::Access::Read;
   long err = 0;
-  if (!fsys::Open(fileName, access, &m_hFile, &m_nSize, &err)) {
-    m_hFile = fsys::kInvalidHandle;
-    Fail(err, fileName);
-  }
+  if (!fsys::Open(fileName, access, &m_hFile, &m_nSize, &err)) Fail(err, fileName);
   m_strFileName = fsys::FullPath(fileName);
 }
 

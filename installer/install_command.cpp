@@ -54,7 +54,6 @@ void InstallCommand::OnInstall(InstallPlatform& platform) {
 
 void InstallCommand::InstallProgram(InstallPlatform& platform) {
   char szInstallPath[kInstallRootSize];
-  char szFolderPart[kInstallRootSize];
   char szLinkPath[kMaxPath];
 
   // The install folder: root + "\" + folder name. The header name is
@@ -62,10 +61,8 @@ void InstallCommand::InstallProgram(InstallPlatform& platform) {
   std::memcpy(szInstallPath, m_szInstallRoot, sizeof szInstallPath);
   szInstallPath[sizeof szInstallPath - 1] = '\0';
   const CString installFolder = CString(szInstallPath) + "\\" + m_strFolderName;
-  szFolderPart[0] = '\0';
-  bool fits = Append(szFolderPart, sizeof szFolderPart, "\\") &&
-              Append(szFolderPart, sizeof szFolderPart, m_strFolderName) &&
-              Append(szInstallPath, sizeof szInstallPath, szFolderPart);
+  bool fits = Append(szInstallPath, sizeof szInstallPath, "\\") &&
+              Append(szInstallPath, sizeof szInstallPath, m_strFolderName);
   if (!fits || !ads::IsPlainFileName(m_strFolderName))
     throw CFileException(CFileException::badPath, -1, installFolder);
 

@@ -25,12 +25,8 @@ void SplitPath(const char* path, std::string* drive, std::string* directory) {
     drive->assign(p, 2);
     p += 2;
   }
-  const char* dirEnd = p;  // one past the last separator
-  for (const char* q = p; *q;) {
-    std::size_t n = cp932::CharLength(q);
-    if (n == 1 && cp932::IsSeparator(*q)) dirEnd = q + 1;
-    q += n;
-  }
+  const char* separator = cp932::FindLast(p, cp932::IsSeparator);
+  const char* dirEnd = separator ? separator + 1 : p;
   directory->assign(p, static_cast<std::size_t>(dirEnd - p));
 }
 

@@ -45,10 +45,7 @@ export WINEPREFIX=$dir/prefix
 
 virtual=0
 cleanup() {
-  if [ $virtual -eq 1 ]; then
-    wineserver -k >/dev/null 2>&1 || true
-    kill "$ORV_XVFB_PID" >/dev/null 2>&1 || true
-  fi
+  if [ $virtual -eq 1 ]; then wine_env_stop; fi
 }
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
@@ -60,12 +57,7 @@ fi
 if [ $fresh -eq 1 ] || [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "try-kit: making a Wine prefix in $WINEPREFIX"
   rm -rf "$WINEPREFIX"
-  wineboot -i >"$dir/wineboot.log" 2>&1 </dev/null
-  wineserver -w
-  # Real Desktop and Documents folders, not links into the Unix home.
-  for f in "$WINEPREFIX"/drive_c/users/*/*; do
-    if [ -L "$f" ]; then rm -f "$f" && mkdir -p "$f"; fi
-  done
+  wine_prefix_init "$dir/wineboot.log"
 fi
 if [ $virtual -eq 1 ]; then
   # No window manager on Xvfb: unmanaged windows keep dialogs responsive.
@@ -103,7 +95,7 @@ for _ in $(seq 1 60); do
   sleep 0.5
 done
 sleep 1
-import -window root "$dir/screen.png"
+wine_screenshot "$dir/screen.png"
 echo "try-kit: screenshot: $dir/screen.png"
 if [ $up -eq 0 ]; then
   echo "try-kit: no window${title:+ \"$title\"} appeared (Wine's output: $dir/wine.log)" >&2

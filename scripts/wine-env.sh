@@ -48,6 +48,28 @@ wine_prefix_copy() {
   done
 }
 
+# A new prefix at $WINEPREFIX, its output to LOG; the user's folders that
+# wineboot links to the Unix home become real folders.
+wine_prefix_init() {
+  wineboot -i >"$1" 2>&1 </dev/null
+  wineserver -w
+  local f
+  for f in "$WINEPREFIX"/drive_c/users/*/*; do
+    if [ -L "$f" ]; then rm -f "$f" && mkdir -p "$f"; fi
+  done
+}
+
+# A persistent wineserver and a first program, their output to LOG (a
+# server holding the caller's pipes keeps CTest waiting, and the prefix's
+# services start with the first program and keep its output open). A
+# COMMAND PREFIX after LOG runs both through it (as another user).
+wine_server_warm() {
+  local log=$1
+  shift
+  "$@" wineserver -p >>"$log" 2>&1 </dev/null
+  "$@" wine cmd /c exit >>"$log" 2>&1 </dev/null || true
+}
+
 wine_env_start() {
   local dir=$1
   rm -rf "$dir" && mkdir -p "$dir"
@@ -56,22 +78,12 @@ wine_env_start() {
   wine_env_common
   wine_xvfb_start "$dir"
 
-  wineboot -i >"$dir/wineboot.log" 2>&1 </dev/null
-  wineserver -w
-  # wineboot links the user's folders to the Unix home: make them real.
-  local user_dir
-  for user_dir in "$WINEPREFIX"/drive_c/users/*/; do
-    local f
-    for f in "$user_dir"*; do
-      if [ -L "$f" ]; then rm -f "$f" && mkdir -p "$f"; fi
-    done
-  done
+  wine_prefix_init "$dir/wineboot.log"
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$dir/wineboot.log" 2>&1 </dev/null
   wineserver -w
   wine_prefix_copy "$WINEPREFIX" "$dir/template"
   export ORV_WINE_TEMPLATE=$dir/template
-  wineserver -p
-  wine cmd /c exit >>"$dir/wineboot.log" 2>&1 </dev/null || true
+  wine_server_warm "$dir/wineboot.log"
   export ORV_WINE_READY=1
 }
 
@@ -96,11 +108,7 @@ wine_scenario_start() {
   wine_env_common
   wine_prefix_copy "$ORV_WINE_TEMPLATE" "$WINEPREFIX"
   wine_xvfb_start "$dir"
-  # Its output goes to a file: a server holding the test's pipes keeps CTest waiting.
-  wineserver -p >"$dir/wineserver.log" 2>&1 </dev/null
-  # The prefix's services start with the first program and keep its output
-  # open: let that be one whose output goes to a file.
-  wine cmd /c exit >>"$dir/wineserver.log" 2>&1 </dev/null || true
+  wine_server_warm "$dir/wineserver.log"
   if [ -n "$version" ]; then wine_windows_version "$version"; fi
 }
 

@@ -10,8 +10,10 @@ void Command2_Click() {
   rt::Screen::SetMousePointer(rt::vbHourglass);
   {
     rt::FileSystemObject fso;
-    if (fso.FolderExists("C:\\Program Files\\Orvenna\\"))
-      fso.DeleteFolder("C:\\Program Files\\Orvenna", true);
+    auto removeIfThere = [&fso](const CString& folder) {
+      if (fso.FolderExists(folder + "\\")) fso.DeleteFolder(folder, true);
+    };
+    removeIfThere("C:\\Program Files\\Orvenna");
 
     // Asked only now, after the install folder: a version text that is no
     // number stops the run here with the install folder already gone.
@@ -19,10 +21,9 @@ void Command2_Click() {
     CString profile = rt::Environ("ALLUSERSPROFILE");
     const CString dataFolder =
         profile + (rt::TextToDouble(version) == 6 ? "\\Orvenna D" : "\\Application Data\\Orvenna D");
-    if (fso.FolderExists(dataFolder + "\\")) fso.DeleteFolder(dataFolder, true);
-
-    if (fso.FolderExists("C:\\kvtemp977\\")) fso.DeleteFolder("C:\\kvtemp977", true);
-    if (fso.FolderExists("C:\\kvtemp976\\")) fso.DeleteFolder("C:\\kvtemp976", true);
+    removeIfThere(dataFolder);
+    removeIfThere("C:\\kvtemp977");
+    removeIfThere("C:\\kvtemp976");
 
     CString desktop = rt::DesktopFolder();
     CString shortcut = desktop + "\\Orvenna.lnk";

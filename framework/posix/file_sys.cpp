@@ -28,17 +28,6 @@ bool Failed(long* err, int e) {
   return false;
 }
 
-// Windows tells "path not found" (a folder on the way is missing) from "file
-// not found"; POSIX says ENOENT for both. Ask the parent to tell them apart.
-int RefineNotFound(const std::string& path) {
-  std::string::size_type slash = path.find_last_of('/');
-  if (slash == std::string::npos || slash == 0) return ENOENT;
-  struct stat st;
-  std::string parent = path.substr(0, slash);
-  if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ENOTDIR;
-  return ENOENT;
-}
-
 }  // namespace
 
 bool Open(const char* path, Access access, Handle* h, std::int64_t* size, long* err) {
@@ -60,7 +49,7 @@ bool Open(const char* path, Access access, Handle* h, std::int64_t* size, long* 
   }
   if (fd < 0) {
     int e = errno;
-    return Failed(err, e == ENOENT ? RefineNotFound(native) : e);
+    return Failed(err, e == ENOENT ? pathmap::NotFoundErrno(native) : e);
   }
   struct stat st;
   if (!created && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {

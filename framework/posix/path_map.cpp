@@ -1,6 +1,9 @@
 #include "framework/posix/path_map.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <map>
 
@@ -47,7 +50,7 @@ bool ToPosix(const char* path, std::string* out) {
     return false;  // UNC share
   } else if (cp932::IsSeparator(p[0]) && CurrentDrive()) {
     auto it = Drives().find(CurrentDrive());
-    if (it == Drives().end() || it->second.empty()) return false;
+    if (it == Drives().end()) return false;
     result.reserve(it->second.size() + std::strlen(p));
     result = it->second;
   }
@@ -61,6 +64,14 @@ bool ToPosix(const char* path, std::string* out) {
   }
   *out = std::move(result);
   return true;
+}
+
+int NotFoundErrno(const std::string& path) {
+  std::string::size_type slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return ENOENT;
+  struct stat st;
+  if (::stat(path.substr(0, slash).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ENOTDIR;
+  return ENOENT;
 }
 
 }  // namespace pathmap

@@ -19,4 +19,9 @@ void ClearDrives();
 // a UNC share (nothing to map it to).
 bool ToPosix(const char* path, std::string* out);
 
+// Windows tells "path not found" (a folder on the way is missing) from "file
+// not found"; POSIX says ENOENT for both. For a POSIX path that was not
+// found: ENOTDIR when its parent is no folder, else ENOENT.
+int NotFoundErrno(const std::string& path);
+
 }  // namespace pathmap

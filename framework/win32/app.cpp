@@ -1,7 +1,5 @@
 #include "framework/win32/app.h"
 
-#include <new>
-
 #include "framework/error_report.h"
 #include "framework/win32/dll_search.h"
 
@@ -21,13 +19,11 @@ CWinApp::~CWinApp() {
 }
 
 void CWinApp::InitApplication(HINSTANCE hInstance) {
-  m_hInstance = hInstance;
   char path[MAX_PATH + 1] = {};
   ::GetModuleFileNameA(hInstance, path, MAX_PATH);
   if (m_strAppName.IsEmpty()) {
-    char title[256];
-    int n = ::LoadStringA(hInstance, kAppTitleString, title, sizeof title);
-    m_strAppName = n > 0 ? CString(title, n) : AppNameFromModulePath(path);
+    CString title = LoadFrameworkString(kAppTitleString);
+    m_strAppName = !title.IsEmpty() ? title : AppNameFromModulePath(path);
   }
   m_strHelpPath = HelpPathFromModulePath(path);
 }

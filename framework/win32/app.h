@@ -42,7 +42,6 @@ class CWinApp : public CCmdTarget {
   // Instance, application name and help path, before InitInstance.
   void InitApplication(HINSTANCE hInstance);
 
-  HINSTANCE m_hInstance = nullptr;
   CString m_strAppName;
   CString m_strHelpPath;
   CWnd* m_pMainWnd = nullptr;

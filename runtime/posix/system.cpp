@@ -92,6 +92,16 @@ int RemoveContents(int fd, bool force) {
   return result;
 }
 
+// A file or a link (a link is removed itself, whatever it points to); 0 or
+// an errno.
+int RemoveNonFolder(int dirFd, const char* name, const struct stat& st, bool force) {
+  if (!S_ISLNK(st.st_mode)) {
+    if (ReadOnly(st) && !force) return EACCES;
+    if (S_ISREG(st.st_mode) && InUse(dirFd, name)) return EWOULDBLOCK;
+  }
+  return RemoveAt(dirFd, name, 0);
+}
+
 // A folder's own read-only mark, cleared through its descriptor.
 int ClearReadOnly(int fd, const struct stat& st, bool force) {
   if (!ReadOnly(st)) return 0;
@@ -102,12 +112,7 @@ int ClearReadOnly(int fd, const struct stat& st, bool force) {
 int RemoveEntry(int dirFd, const char* name, bool force) {
   struct stat st;
   if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-  if (S_ISLNK(st.st_mode)) return RemoveAt(dirFd, name, 0);
-  if (!S_ISDIR(st.st_mode)) {
-    if (ReadOnly(st) && !force) return EACCES;
-    if (S_ISREG(st.st_mode) && InUse(dirFd, name)) return EWOULDBLOCK;
-    return RemoveAt(dirFd, name, 0);
-  }
+  if (!S_ISDIR(st.st_mode)) return RemoveNonFolder(dirFd, name, st, force);
   faults::Hit hit = faults::Check(faults::Op::Open);  // the folder's listing
   if (hit.fail) return hit.err ? hit.err : EACCES;
   int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -173,20 +178,10 @@ void Kill(const char* path) {
   struct stat st;
   if (::lstat(native.c_str(), &st) != 0) {
     int e = errno;
-    std::string::size_type slash = native.find_last_of('/');
-    struct stat parent;
-    if (e == ENOENT && slash != std::string::npos && slash > 0 &&
-        (::stat(native.substr(0, slash).c_str(), &parent) != 0 || !S_ISDIR(parent.st_mode)))
-      e = ENOTDIR;
-    Raise(FileOp::KillFile, e);
+    Raise(FileOp::KillFile, e == ENOENT ? pathmap::NotFoundErrno(native) : e);
   }
   if (S_ISDIR(st.st_mode)) Raise(FileOp::KillFile, ENOENT);  // deletion matches files only
-  if (!S_ISLNK(st.st_mode)) {
-    if (ReadOnly(st)) Raise(FileOp::KillFile, EACCES);
-    if (S_ISREG(st.st_mode) && InUse(AT_FDCWD, native.c_str())) Raise(FileOp::KillFile, EWOULDBLOCK);
-  }
-  int r = RemoveAt(AT_FDCWD, native.c_str(), 0);
-  if (r != 0) Raise(FileOp::KillFile, r);
+  if (int r = RemoveNonFolder(AT_FDCWD, native.c_str(), st, false)) Raise(FileOp::KillFile, r);
 }
 
 void ReportUnhandledError(const RuntimeError& error) {

@@ -15,15 +15,6 @@ namespace {
 
 int g_pointer = vbDefault;
 
-struct PointerShape {
-  int shape;
-  LPCSTR cursor;
-};
-const PointerShape kShapes[] = {
-    {vbArrow, IDC_ARROW},
-    {vbHourglass, IDC_WAIT},
-};
-
 [[noreturn]] void Raise(FileOp op, DWORD code) { throw RuntimeError(ErrorNumberFor(op, code)); }
 [[noreturn]] void RaiseLast(FileOp op) { Raise(op, ::GetLastError()); }
 
@@ -64,12 +55,15 @@ struct Entry {
 // the Windows error.
 DWORD RemoveContents(const std::string& path, bool force);
 
-DWORD RemoveFolder(const std::string& path, DWORD attributes, bool force) {
+// Removes a file, a link or a folder with all it holds; 0 or the Windows
+// error.
+DWORD RemoveItem(const std::string& path, DWORD attributes, bool force) {
   if (IsLink(attributes)) return RemoveLink(path, attributes);
   if (attributes & FILE_ATTRIBUTE_READONLY) {
     if (!force) return ERROR_ACCESS_DENIED;
     if (!ClearReadOnly(path, attributes)) return ::GetLastError();
   }
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ::DeleteFileA(path.c_str()) ? 0 : ::GetLastError();
   if (DWORD r = RemoveContents(path, force)) return r;
   return ::RemoveDirectoryA(path.c_str()) ? 0 : ::GetLastError();
 }
@@ -99,22 +93,8 @@ DWORD RemoveContents(const std::string& path, bool force) {
   ::FindClose(find);
   if (e != ERROR_NO_MORE_FILES) return e;
 
-  for (const Entry& entry : entries) {
-    std::string child = path + "\\" + entry.name;
-    DWORD r = 0;
-    if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
-      r = RemoveFolder(child, entry.attributes, force);
-    } else if (IsLink(entry.attributes)) {
-      r = RemoveLink(child, entry.attributes);
-    } else {
-      if (entry.attributes & FILE_ATTRIBUTE_READONLY) {
-        if (!force) return ERROR_ACCESS_DENIED;
-        if (!ClearReadOnly(child, entry.attributes)) return ::GetLastError();
-      }
-      r = ::DeleteFileA(child.c_str()) ? 0 : ::GetLastError();
-    }
-    if (r) return r;
-  }
+  for (const Entry& entry : entries)
+    if (DWORD r = RemoveItem(path + "\\" + entry.name, entry.attributes, force)) return r;
   return 0;
 }
 
@@ -124,20 +104,17 @@ DWORD Attributes(const char* path) { return path ? ::GetFileAttributesA(path) : 
 
 namespace Screen {
 namespace {
-LPCSTR CursorOf(int shape) {
-  for (const PointerShape& s : kShapes)
-    if (s.shape == shape) return s.cursor;
-  return IDC_ARROW;  // the default: each window sets its own on the next move
-}
+// The default shows the arrow: each window sets its own on the next move.
+void Show(int shape) { ::SetCursor(::LoadCursorA(nullptr, shape == vbHourglass ? IDC_WAIT : IDC_ARROW)); }
 }  // namespace
 void SetMousePointer(int shape) {
   g_pointer = shape;
-  ::SetCursor(::LoadCursorA(nullptr, CursorOf(shape)));
+  Show(shape);
 }
 int MousePointer() { return g_pointer; }
 bool ShowPointer() {
   if (g_pointer == vbDefault) return false;
-  ::SetCursor(::LoadCursorA(nullptr, CursorOf(g_pointer)));
+  Show(g_pointer);
   return true;
 }
 }  // namespace Screen
@@ -156,7 +133,7 @@ void FileSystemObject::DeleteFolder(const char* path, bool force) {
   DWORD a = Attributes(path);
   if (a == INVALID_FILE_ATTRIBUTES) RaiseLast(FileOp::DeleteFolder);
   if (!(a & FILE_ATTRIBUTE_DIRECTORY)) Raise(FileOp::DeleteFolder, ERROR_PATH_NOT_FOUND);
-  if (DWORD r = RemoveFolder(path, a, force)) Raise(FileOp::DeleteFolder, r);
+  if (DWORD r = RemoveItem(path, a, force)) Raise(FileOp::DeleteFolder, r);
 }
 
 CString Environ(const char* name) {
@@ -178,12 +155,10 @@ CString DesktopFolder() {
   ::CoTaskMemFree(pidl);
   if (!ok) return CString();
   // Only a real separator is dropped, never the trail byte of a character.
-  std::size_t last = 0, end = 0;
-  for (const char* p = path; *p; p += cp932::CharLength(p)) {
-    last = static_cast<std::size_t>(p - path);
-    end = last + cp932::CharLength(p);
-  }
-  if (end > 0 && end - last == 1 && path[last] == '\\') path[last] = '\0';
+  char* lastSeparator = nullptr;
+  for (char* p = path; *p; p += cp932::CharLength(p))
+    lastSeparator = cp932::CharLength(p) == 1 && *p == '\\' ? p : nullptr;
+  if (lastSeparator) *lastSeparator = '\0';
   return CString(path);
 }
 

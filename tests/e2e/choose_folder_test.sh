@@ -19,10 +19,7 @@ drive choose "$CHOOSER" "$chosen" || fail "choosing the folder failed"
 expect_text_bytes "chosen root in edit 1002" "$chosen" "$(drive -x text "$DLG" 1002)"
 wine_screenshot "$OUT/dialog.png"
 
-drive click "$DLG" 1000
-expect_box "$DLG"
-expect_box_says "finishing message" "インスト－ルが終了しました。" "" none
-close_box
+install_finishes
 expect_tree "program files in the chosen folder" "$OUT/expect-a" "$(c_drive)/インストール先/表示/Orvenna"
 [ ! -e "$(c_drive)/Program Files/Orvenna" ] || fail "the default root was used"
 expect_link "shortcut to the chosen folder" "$(desktop_dir)/Orvenna.lnk" 'C:\インストール先\表示\Orvenna\Orvenna.exe'

@@ -20,10 +20,7 @@ expect_link "shortcut" "$(desktop_dir)/Orvenna.lnk" 'C:\Program Files\Orvenna\Or
 expect "no data files" "" "$(ls -A "$(data_temp_dir)")"
 
 wine_stop "$HOLDER_PID"
-drive click "$DLG" 1000
-expect_box "$DLG"
-expect_box_says "finishing message once free" "インスト－ルが終了しました。" "" none
-close_box
+install_finishes "finishing message once free"
 expect_tree "data files" "$OUT/expect-b" "$(data_temp_dir)"
 wine_screenshot "$OUT/dialog.png"
 drive key "$DLG" escape

@@ -19,8 +19,7 @@ ln -sfn "$DISK" "$WINEPREFIX/dosdevices/f:"
 # The shell lists the drives it found when the prefix's services started.
 wineserver -k
 wineserver -w
-wineserver -p >>"$OUT/wineserver.log" 2>&1 </dev/null
-wine cmd /c exit >>"$OUT/wineserver.log" 2>&1 </dev/null || true
+wine_server_warm "$OUT/wineserver.log"
 
 start_installer
 choose_root 'F:\'
@@ -44,10 +43,7 @@ echo "ok: no shortcut, no data step"
 
 # Room again: the same press now installs everything, in F:\\Orvenna.
 mount -o remount,size=8m "$DISK"
-drive click "$DLG" 1000
-expect_box "$DLG"
-expect_box_says "finishing message" "インスト－ルが終了しました。" "" none
-close_box
+install_finishes
 expect_tree "program files" "$OUT/expect-a" "$DISK/Orvenna"
 expect_tree "data files" "$OUT/expect-b" "$(data_temp_dir)"
 drive key "$DLG" escape

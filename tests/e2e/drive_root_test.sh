@@ -8,10 +8,7 @@ e2e_kit "Orvenna|Orvenna|Orvenna.exe; Orvenna.exe:1500; ソ表.txt:7" "d|d|d; x.
 
 start_installer
 choose_root 'C:\'
-drive click "$DLG" 1000
-expect_box "$DLG"
-expect_box_says "finishing message" "インスト－ルが終了しました。" "" none
-close_box
+install_finishes
 expect_tree "program files" "$OUT/expect-a" "$(c_drive)/Orvenna"
 expect_tree "data files" "$OUT/expect-b" "$(data_temp_dir)"
 lnkinfo -c windows-932 "$(desktop_dir)/Orvenna.lnk" >"$OUT/lnkinfo.txt" 2>&1 || fail "no readable shortcut"

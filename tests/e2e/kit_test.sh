@@ -17,10 +17,7 @@ ln -sfn "$KIT" "$WINEPREFIX/dosdevices/d:"
 KIT_EXE='D:\pellisor.exe'
 
 start_installer
-drive click "$DLG" 1000
-expect_box "$DLG"
-expect_box_says "finishing message" "インスト－ルが終了しました。" "" none
-close_box
+install_finishes
 drive syscmd "$DLG" 0xF060
 expect_installer_ends
 

@@ -158,6 +158,15 @@ close_box() {
   drive gone "$BOX" || fail "the message box stayed open"
 }
 
+# install_finishes [WHAT]: Install pressed on DLG; the finishing message
+# comes up and is dismissed.
+install_finishes() {
+  drive click "$DLG" 1000
+  expect_box "$DLG"
+  expect_box_says "${1:-finishing message}" "インスト－ルが終了しました。" "" none
+  close_box
+}
+
 # No further box comes up over HWND within a second.
 expect_no_box() {
   if drive popup -t 1000 "$1" >/dev/null 2>&1; then fail "$2: an unexpected box appeared"; fi
@@ -187,10 +196,7 @@ install_orvenna() {
   e2e_kit "Orvenna|Orvenna|Orvenna.exe; Orvenna.exe:3000; readme.txt:100" "d|d|d; 表.dat:300; b.txt:1"
   cp "$ORV_UNINSTALL" "$KIT/uninstall.exe"
   start_installer
-  drive click "$DLG" 1000
-  expect_box "$DLG"
-  expect_box_says "finishing message" "インスト－ルが終了しました。" "" none
-  close_box
+  install_finishes
   drive key "$DLG" escape
   expect_installer_ends
 }
@@ -241,8 +247,7 @@ e2e_unprivileged() {
   rm -f "$WINEPREFIX/wineserver"
   mkdir -p "$OUT/home" "$WINEPREFIX/drive_c/users/$(id -nu "$E2E_UID")/Desktop"
   find "$WINEPREFIX" "$OUT/home" \( -type d -o -links 1 \) -exec chown -h "$E2E_UID:$E2E_UID" {} +
-  as_user wineserver -p >>"$OUT/wineserver.log" 2>&1 </dev/null
-  as_user wine cmd /c exit >>"$OUT/wineserver.log" 2>&1 </dev/null || true
+  wine_server_warm "$OUT/wineserver.log" as_user
   drive() { as_user wine "$ORV_GUIDRIVER" "$@" </dev/null; }
   wine_start() {
     local name=$1

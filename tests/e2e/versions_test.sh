@@ -13,10 +13,7 @@ check() {
   wine_windows_version "$1"
   expect "$1: version" "$2" "$(drive version)"
   start_installer
-  drive click "$DLG" 1000
-  expect_box "$DLG"
-  expect_box_says "$1: finishing message" "インスト－ルが終了しました。" "" none
-  close_box
+  install_finishes "$1: finishing message"
   drive key "$DLG" escape
   expect_installer_ends
   expect_tree "$1: data files" "$OUT/expect-b" "$(c_drive)/$3"

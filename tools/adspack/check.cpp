@@ -95,10 +95,9 @@ bool ReadArchive(const std::string& path, ArchiveKind kind, ArchiveView* v, std:
     bool hasNul = false;
     e.name = Field(tables, pos, &hasNul);
     const std::string label = "entry " + std::to_string(i) + " " + Quoted(e.name);
-    std::string utf8;
     if (!hasNul) problems.push_back("entry " + std::to_string(i) + ": no NUL in its name field");
     // Text that is not code page 932 also fails the name rule; say the more telling of the two.
-    else if (!ToUtf8(e.name, &utf8)) problems.push_back(label + ": not code page 932 text");
+    else if (!ToUtf8(e.name, &e.utf8)) problems.push_back(label + ": not code page 932 text");
     else if (!ads::IsPlainFileName(e.name.c_str())) problems.push_back(label + ": not a plain file name");
     auto [it, fresh] = seen.emplace(FoldKey(e.name), i);
     if (!fresh) {

@@ -10,6 +10,7 @@ namespace adspack {
 
 struct EntryView {
   std::string name;  // code page 932 bytes up to the NUL (all 32 when there is none)
+  std::string utf8;  // the name in UTF-8, when it is code page 932 text
   std::int64_t start = -1, end = -1;  // -1: not in the file
 };
 

@@ -77,9 +77,8 @@ void Collect(const std::string& path, std::vector<Input>* inputs, std::vector<st
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return errors->push_back(Errno(path));
   if (S_ISREG(st.st_mode)) {
-    std::string trimmed = path;
-    std::size_t slash = trimmed.find_last_of('/');
-    return AddFile(path, slash == std::string::npos ? trimmed : trimmed.substr(slash + 1), st, inputs, errors);
+    std::size_t slash = path.find_last_of('/');
+    return AddFile(path, slash == std::string::npos ? path : path.substr(slash + 1), st, inputs, errors);
   }
   if (!S_ISDIR(st.st_mode)) return errors->push_back(path + ": not a file or a folder");
   DIR* dir = ::opendir(path.c_str());

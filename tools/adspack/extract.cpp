@@ -76,9 +76,8 @@ int Extract(const Args& args) {
   std::vector<bool> existed;
   std::int64_t total = 0;
   for (const EntryView& e : view.entries) {
-    std::string name;
-    if (rawNames) name = e.name;
-    else if (!ToUtf8(e.name, &name)) throw Failure(archiveArg + ": \"" + Shown(e.name) + "\" is not code page 932 text");
+    // Refused above unless every name is code page 932 text.
+    const std::string& name = rawNames ? e.name : e.utf8;
     std::string path = dir + "/" + name;
     struct stat es;
     bool exists = ::lstat(path.c_str(), &es) == 0;

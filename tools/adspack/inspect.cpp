@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "archive/format.h"
-#include "framework/exception.h"
 #include "installer/layout.h"
 #include "tools/adspack/check.h"
 #include "tools/adspack/cli.h"
@@ -81,10 +80,7 @@ void PrintInstallerPaths(ArchiveView& v, ArchiveKind kind, const std::string& ro
     prefix = folder + "\\";
   } else {
     InstallLayout layout;
-    try {
-      ComputeInstallLayout(layout, "C:\\pellisor.exe", 6, root.c_str());
-    } catch (const CFileException&) {
-    }
+    ComputeInstallLayout(layout, "C:\\pellisor.exe", 6, root.c_str());
     show("folder", layout.m_strDataRoot.str());
     show("folder", layout.m_strDataTempDir.str());
     prefix = layout.m_strDataTempPrefix.str();

@@ -4,16 +4,38 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <map>
+#include <utility>
 
 #include "framework/cp932.h"
 
 namespace adspack {
 namespace {
 
+// One converter for each direction, kept: names are converted a character
+// at a time when they are compared.
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+struct Converters {
+  std::map<std::pair<std::string, std::string>, iconv_t> open;
+  ~Converters() {
+    for (const auto& c : open)
+      if (c.second != kNoConverter) ::iconv_close(c.second);
+  }
+};
+
+iconv_t Converter(const char* to, const char* from) {
+  static Converters converters;
+  auto [it, fresh] = converters.open.try_emplace({to, from}, kNoConverter);
+  if (fresh) it->second = ::iconv_open(to, from);
+  return it->second;
+}
+
 // One whole conversion; false on any invalid or unconvertible input.
 bool Convert(const char* to, const char* from, const std::string& in, std::string* out) {
-  iconv_t cd = ::iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv_t cd = Converter(to, from);
+  if (cd == kNoConverter) return false;
+  ::iconv(cd, nullptr, nullptr, nullptr, nullptr);  // from the initial state
   out->clear();
   char* src = const_cast<char*>(in.data());
   std::size_t srcLeft = in.size();
@@ -33,7 +55,6 @@ bool Convert(const char* to, const char* from, const std::string& in, std::strin
     if (r != 0) ok = false;
     if (srcLeft == 0 && dst == buffer) break;
   }
-  ::iconv_close(cd);
   return ok;
 }
 

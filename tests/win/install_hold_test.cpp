@@ -151,7 +151,8 @@ class InstallHoldTest : public ::testing::Test {
   }
   void ExpectProgramFiles(const std::string& folder) {
     EXPECT_EQ(Listing(folder), "a.exe b.dat c.txt");
-    for (const ads::Entry& e : EntriesOf(kProgram)) EXPECT_EQ(ReadFileA(folder + "\\" + e.name), e.data) << e.name;
+    for (const ads::Entry& e : EntriesOf(kProgram))
+      EXPECT_TRUE(ReadFileA(folder + "\\" + e.name) == e.data) << e.name;
   }
 
   std::string dir_;
@@ -274,7 +275,7 @@ TEST_F(InstallHoldTest, DataFolderMadeBeforehandIsTakenOverAndFilled) {
   EXPECT_FALSE(Run(&InstallCommand::InstallData));
   EXPECT_EQ(Listing(root + "\\kvtemp976"), "d1.bin d2.bin");
   for (const ads::Entry& e : EntriesOf(kData))
-    EXPECT_EQ(ReadFileA(root + "\\kvtemp976\\" + e.name), e.data) << e.name;
+    EXPECT_TRUE(ReadFileA(root + "\\kvtemp976\\" + e.name) == e.data) << e.name;
   std::printf("[ wine ] shared data folder owner before %s, after the take-over %s (Administrators: S-1-5-32-544)\n",
               before.c_str(), OwnerOf(root).c_str());
 }

@@ -3,6 +3,7 @@
 // makes folders and shortcut files there and notes what the user would see.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -343,6 +344,89 @@ TEST_F(InstallCommandTest, InstallRootTooLongForTheInstallPathIsRefused) {
   EXPECT_EQ(e->m_strFileName, root + "\\Folder");
   EXPECT_TRUE(platform_.folders.empty());
   ExpectWaitBalanced();
+}
+
+// A destination folder swapped for a symbolic link between two entries, as
+// a local user could do to a folder under the all-users profile: the next
+// look before an entry finds that the path no longer names the held folder,
+// and the run stops there, naming it. Nothing lands behind the link; what
+// was written before stays in the folder that was moved away.
+struct SwapCase {
+  const char* what;
+  const char* folder;  // the held folder, swapped after the first entry
+  const char* moved;   // what the moved folder holds then ("sub/name" below it)
+};
+
+void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.what; }
+
+class FolderSwap : public InstallCommandTest, public ::testing::WithParamInterface<SwapCase> {};
+
+TEST_P(FolderSwap, LaterEntriesDoNotLandBehindTheLink) {
+  const SwapCase& c = GetParam();
+  Prepare(kStandard);
+  const std::string victim = *dir_ / "victim", moved = *dir_ / "moved";
+  MakeDir(victim);
+  WriteFile(victim + "/canary.txt", "keep");
+  int looks = 0;
+  platform_.onRecheck = [&](const std::string& path) {
+    if (path != c.folder || ++looks != 2) return;  // the look before the second entry
+    ASSERT_EQ(::rename(Native(path).c_str(), moved.c_str()), 0) << std::strerror(errno);
+    ASSERT_EQ(::symlink(victim.c_str(), Native(path).c_str()), 0) << std::strerror(errno);
+  };
+  std::optional<CFileException> e = Install();
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->m_cause, CFileException::accessDenied);
+  EXPECT_STREQ(e->m_strFileName, c.folder);
+  EXPECT_EQ(ListDir(victim), "canary.txt");
+  EXPECT_EQ(ReadFile(victim + "/canary.txt"), "keep");
+  const std::string movedFiles = c.moved;
+  const std::size_t slash = movedFiles.find('/');
+  const std::string sub = slash == std::string::npos ? "" : "/" + movedFiles.substr(0, slash);
+  const std::string name = slash == std::string::npos ? movedFiles : movedFiles.substr(slash + 1);
+  EXPECT_EQ(ListDir(moved + sub), name);
+  const std::string description = std::string(c.folder).find("Program Files") != std::string::npos ? kStandard : kData;
+  EXPECT_EQ(ReadFile(moved + sub + "/" + name), EntriesOf(description).front().data);
+  EXPECT_TRUE(platform_.boxes.empty());
+  ExpectWaitBalanced();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FolderSwap,
+    ::testing::Values(SwapCase{"InstallFolder", "C:\\Program Files\\Folder", "a.exe"},
+                      SwapCase{"SharedDataFolder", "C:\\ProgramData\\Orvenna D", "kvtemp976/d1.bin"},
+                      SwapCase{"DataTempFolder", "C:\\ProgramData\\Orvenna D\\kvtemp976", "d1.bin"}),
+    [](const ::testing::TestParamInfo<SwapCase>& info) { return std::string(info.param.what); });
+
+// Any user may make the shared data folder and its temp folder before the
+// install, and would own them: the install takes both over (here: the
+// running user's, writable by it alone) before it writes into them. The
+// install folder, under a root that the user chose, is left as it is.
+TEST_F(InstallCommandTest, DataFoldersMadeBeforehandAreTakenOver) {
+  Prepare(kStandard);
+  const std::string root = Native("C:\\ProgramData\\Orvenna D"), temp = root + "/kvtemp976";
+  const std::string folder = Native("C:\\Program Files\\Folder");
+  for (const std::string& d : {root, temp, folder}) {
+    MakeDir(d);
+    ASSERT_EQ(::chmod(d.c_str(), 0777), 0);
+    // As root, the folders are another user's, as they would be.
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown(d.c_str(), 65534, 65534), 0);
+    }
+  }
+  EXPECT_FALSE(Install());
+  ExpectDataFiles();
+  EXPECT_EQ(platform_.secured,
+            (std::vector<std::string>{"C:\\ProgramData\\Orvenna D", "C:\\ProgramData\\Orvenna D\\kvtemp976"}));
+  for (const std::string& d : {root, temp}) {
+    struct stat st;
+    ASSERT_EQ(::stat(d.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u) << d;
+    EXPECT_EQ(st.st_uid, ::geteuid()) << d;
+  }
+  struct stat st;
+  ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0777u);
+  ExpectFinished();
 }
 
 // How a sweep fails the n-th operation of one kind: with an error of its

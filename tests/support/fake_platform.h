@@ -82,7 +82,7 @@ class FakePlatform : public InstallPlatform {
 
   void CreateFolder(const char* path) override {
     folders.push_back(path);
-    ::mkdir(Native(path).c_str(), 0755);
+    if (aliases.count(path) == 0) ::mkdir(Native(path).c_str(), 0755);
   }
   std::unique_ptr<FolderHold> HoldFolder(const char* path, const char* longName, bool secure, bool* absent) override {
     *absent = false;

@@ -4,6 +4,7 @@
 // that nothing outside the install folder, the data folders and the
 // shortcut changed. Row ids are those of the document.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -108,29 +109,72 @@ struct Row {
   const char* emptyFile;                   // the output that the failure left empty
   bool shortcut;
   const char* dataFiles;  // data temp folder listing; null: no data folders
-  // Plants links before the run, given drive C:'s folder; each points to
-  // C:\victim, which must stay as it was.
-  std::function<void(const std::string& c)> plant;
+  // Plants links before the run, given drive C:'s folder, and arms the
+  // platform's hooks; each link points to C:\victim, which must stay as it
+  // was. An attack may move a folder to C:\moved.
+  std::function<void(const std::string& c, FakePlatform& platform)> plant;
 };
 
+using Plant = std::function<void(const std::string& c, FakePlatform& platform)>;
+
+void MakeVictim(const std::string& c) {
+  MakeDir(c + "/victim");
+  WriteFile(c + "/victim/canary.txt", "keep");
+}
+void LinkVictimAt(const std::string& c, const std::string& rel) {
+  std::string at = c + "/" + rel;
+  if (::symlink((c + "/victim").c_str(), at.c_str()) != 0) ADD_FAILURE() << "cannot link " << at;
+}
+
 // A folder C:\victim with a file in it, and a link at `rel` (under C:) to it.
-std::function<void(const std::string&)> LinkToVictim(const std::string& rel) {
-  return [rel](const std::string& c) {
-    MakeDir(c + "/victim");
-    WriteFile(c + "/victim/canary.txt", "keep");
-    std::string at = c + "/" + rel;
-    if (::symlink((c + "/victim").c_str(), at.c_str()) != 0) ADD_FAILURE() << "cannot link " << at;
+Plant LinkToVictim(const std::string& rel) {
+  return [rel](const std::string& c, FakePlatform&) {
+    MakeVictim(c);
+    LinkVictimAt(c, rel);
   };
 }
-std::function<void(const std::string&)> Then(std::function<void(const std::string&)> first,
-                                             std::function<void(const std::string&)> second) {
-  return [=](const std::string& c) {
-    first(c);
-    second(c);
+// C:\victim; after the first entry, the held folder `windowsPath` (at `rel`
+// under C:) is moved to C:\moved and a link to C:\victim put in its place.
+Plant SwapForLinkAfterFirstEntry(const std::string& windowsPath, const std::string& rel) {
+  return [=](const std::string& c, FakePlatform& platform) {
+    MakeVictim(c);
+    platform.onRecheck = [=, looks = 0](const std::string& path) mutable {
+      if (path != windowsPath || ++looks != 2) return;
+      if (::rename((c + "/" + rel).c_str(), (c + "/moved").c_str()) != 0) ADD_FAILURE() << "cannot move " << rel;
+      LinkVictimAt(c, rel);
+    };
   };
 }
-std::function<void(const std::string&)> Folder(const std::string& rel) {
-  return [rel](const std::string& c) { MakeDir(c + "/" + rel); };
+// `alias` (a name in C:\Program Files) is also how the file system finds the
+// folder `other` there, which holds one file.
+Plant ShortAlias(const std::string& alias, const std::string& other) {
+  return [=](const std::string& c, FakePlatform& platform) {
+    MakeDir(c + "/Program Files/" + other);
+    WriteFile(c + "/Program Files/" + other + "/app.exe", "keep");
+    platform.aliases["C:\\Program Files\\" + alias] = "C:\\Program Files\\" + other;
+  };
+}
+// A file where the folder `rel` would be.
+Plant FileAt(const std::string& rel) {
+  return [rel](const std::string& c, FakePlatform&) { WriteFile(c + "/" + rel, "not a folder"); };
+}
+// The folder `rel` made beforehand by another user, open to everyone.
+Plant OpenFolder(const std::string& rel) {
+  return [rel](const std::string& c, FakePlatform&) {
+    const std::string at = c + "/" + rel;
+    MakeDir(at);
+    if (::chmod(at.c_str(), 0777) != 0) ADD_FAILURE() << "cannot open " << at;
+    if (::geteuid() == 0 && ::chown(at.c_str(), 65534, 65534) != 0) ADD_FAILURE() << "cannot give away " << at;
+  };
+}
+Plant Then(Plant first, Plant second) {
+  return [=](const std::string& c, FakePlatform& platform) {
+    first(c, platform);
+    second(c, platform);
+  };
+}
+Plant Folder(const std::string& rel) {
+  return [rel](const std::string& c, FakePlatform&) { MakeDir(c + "/" + rel); };
 }
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.id; }
@@ -200,6 +244,13 @@ const Row kRows[] = {
     {"L1", kProgram, {}, kData, {}, "", {}, std::string("C:\\Program Files\\Folder") + kAccessDenied, nullptr, nullptr, false, nullptr, LinkToVictim("Program Files/Folder")},
     {"L2", kProgram, {}, kData, {}, "", {}, std::string("C:\\ProgramData\\Orvenna D") + kAccessDenied, "a.exe b.dat c.txt", nullptr, true, nullptr, LinkToVictim("ProgramData/Orvenna D")},
     {"L3", kProgram, {}, kData, {}, "", {}, std::string("C:\\ProgramData\\Orvenna D\\kvtemp976") + kAccessDenied, "a.exe b.dat c.txt", nullptr, true, nullptr, Then(Folder("ProgramData/Orvenna D"), LinkToVictim("ProgramData/Orvenna D/kvtemp976"))},
+    {"L10", kProgram, {}, kData, {}, "", {}, std::string("C:\\Program Files\\Folder") + kAccessDenied, nullptr, nullptr, false, nullptr, SwapForLinkAfterFirstEntry("C:\\Program Files\\Folder", "Program Files/Folder")},
+    {"L11", kProgram, {}, kData, {}, "", {}, std::string("C:\\ProgramData\\Orvenna D") + kAccessDenied, "a.exe b.dat c.txt", nullptr, true, nullptr, SwapForLinkAfterFirstEntry("C:\\ProgramData\\Orvenna D", "ProgramData/Orvenna D")},
+    {"L12", kProgram, {}, kData, {}, "", {}, std::string("C:\\ProgramData\\Orvenna D\\kvtemp976") + kAccessDenied, "a.exe b.dat c.txt", nullptr, true, nullptr, SwapForLinkAfterFirstEntry("C:\\ProgramData\\Orvenna D\\kvtemp976", "ProgramData/Orvenna D/kvtemp976")},
+    {"L13", "Disp|INTE~POJ|a.exe; a.exe:5", {}, kData, {}, "", {}, std::string("C:\\Program Files\\INTE~POJ") + kAccessDenied, nullptr, nullptr, false, nullptr, ShortAlias("INTE~POJ", "Internet Explorer")},
+    {"L14", kProgram, {}, kData, {}, "", {}, std::string("C:\\Program Files\\Folder") + kAccessDenied, nullptr, nullptr, false, nullptr, FileAt("Program Files/Folder")},
+    {"L15", kProgram, {}, kData, {}, "", {}, kFinishes, "a.exe b.dat c.txt", nullptr, true, "d1.bin d2.bin", OpenFolder("ProgramData/Orvenna D")},
+    {"L16", kProgram, {}, kData, {}, "", {}, kFinishes, "a.exe b.dat c.txt", nullptr, true, "d1.bin d2.bin", Then(Folder("ProgramData/Orvenna D"), OpenFolder("ProgramData/Orvenna D/kvtemp976"))},
 };
 
 std::string MessageOf(const CFileException& e) {
@@ -268,7 +319,7 @@ TEST_P(BadInput, ClearMessageAndNothingLost) {
     if (!rootMissing) MakeRoot(root);
     std::strcpy(cmd_.m_szInstallRoot, root.c_str());
   }
-  if (row.plant) row.plant(dir_ / "c");
+  if (row.plant) row.plant(dir_ / "c", platform_);
   const TreeSnapshot before = SnapshotTree(dir_.path());
 
   // As the dialog opens.
@@ -298,7 +349,7 @@ TEST_P(BadInput, ClearMessageAndNothingLost) {
   const std::string dataRel = Rel("C:\\ProgramData\\Orvenna D");
   const std::string linkRel = Rel(std::string(kDesktop) + "\\Disp.lnk");
   auto allowed = [&](const std::string& p) {
-    for (const std::string& place : {installRel, dataRel})
+    for (const std::string& place : {installRel, dataRel, std::string("c/moved")})
       if (p == place || p.rfind(place + "/", 0) == 0) return true;
     return p == linkRel;
   };
@@ -330,6 +381,16 @@ TEST_P(BadInput, ClearMessageAndNothingLost) {
     }
   } else if (!row.plant) {
     EXPECT_FALSE(Exists(Native("C:\\ProgramData\\Orvenna D")));
+  }
+  // Data folders that the run wrote into are the installer's, writable by
+  // it alone, whoever made them.
+  if (row.dataFiles) {
+    for (const std::string& d : {std::string("C:\\ProgramData\\Orvenna D"), temp}) {
+      struct stat st;
+      ASSERT_EQ(::stat(Native(d).c_str(), &st), 0) << d;
+      EXPECT_EQ(st.st_mode & 07777, 0755u) << d;
+      EXPECT_EQ(st.st_uid, ::geteuid()) << d;
+    }
   }
 }
 

@@ -123,8 +123,9 @@ void InstallCommand::InstallProgram(InstallPlatform& platform) {
 }
 
 void InstallCommand::InstallData(InstallPlatform& platform) {
-  // Both data folders may have been made beforehand by any user: they are
-  // made the administrators' before anything is written into them.
+  // Both data folders may have been made beforehand by any user: one of
+  // another user is refused, and ours are closed to other users before
+  // anything is written into them.
   platform.CreateFolder(m_strDataRoot);
   Destination root(platform, m_strDataRoot, nullptr, true);
   platform.CreateFolder(m_strDataTempDir);

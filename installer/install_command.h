@@ -28,7 +28,8 @@ class InstallPlatform {
   // Opens the folder at `path` and holds it for the step, checked by that
   // handle: a folder, not a link, junction or other reparse point; with a
   // `longName`, one whose own (long) name is that name as Windows compares
-  // names, not another folder's short alias; with `secure`, made the
+  // names, not another folder's short alias; with `secure`, one that the
+  // administrators, the system or the installing user own, then made the
   // administrators' (owner and a protected access list) where the system
   // has access rights. Null when a check fails or the folder cannot be
   // held; then *absent says whether nothing is at `path` at all. The

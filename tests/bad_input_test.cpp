@@ -158,13 +158,14 @@ Plant ShortAlias(const std::string& alias, const std::string& other) {
 Plant FileAt(const std::string& rel) {
   return [rel](const std::string& c, FakePlatform&) { WriteFile(c + "/" + rel, "not a folder"); };
 }
-// The folder `rel` made beforehand by another user, open to everyone.
-Plant OpenFolder(const std::string& rel) {
-  return [rel](const std::string& c, FakePlatform&) {
+// The folder `rel` made beforehand, open to everyone, by `owner` (65534:
+// another user; 0, root, stands for the administrators).
+Plant OpenFolder(const std::string& rel, uid_t owner) {
+  return [=](const std::string& c, FakePlatform&) {
+    if (owner != ::geteuid() && ::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
     const std::string at = c + "/" + rel;
     MakeDir(at);
-    if (::chmod(at.c_str(), 0777) != 0) ADD_FAILURE() << "cannot open " << at;
-    if (::geteuid() == 0 && ::chown(at.c_str(), 65534, 65534) != 0) ADD_FAILURE() << "cannot give away " << at;
+    if (::chmod(at.c_str(), 0777) != 0 || ::chown(at.c_str(), owner, owner) != 0) ADD_FAILURE() << at;
   };
 }
 Plant Then(Plant first, Plant second) {
@@ -249,8 +250,9 @@ const Row kRows[] = {
     {"L12", kProgram, {}, kData, {}, "", {}, std::string("C:\\ProgramData\\Orvenna D\\kvtemp976") + kAccessDenied, "a.exe b.dat c.txt", nullptr, true, nullptr, SwapForLinkAfterFirstEntry("C:\\ProgramData\\Orvenna D\\kvtemp976", "ProgramData/Orvenna D/kvtemp976")},
     {"L13", "Disp|INTE~POJ|a.exe; a.exe:5", {}, kData, {}, "", {}, std::string("C:\\Program Files\\INTE~POJ") + kAccessDenied, nullptr, nullptr, false, nullptr, ShortAlias("INTE~POJ", "Internet Explorer")},
     {"L14", kProgram, {}, kData, {}, "", {}, std::string("C:\\Program Files\\Folder") + kAccessDenied, nullptr, nullptr, false, nullptr, FileAt("Program Files/Folder")},
-    {"L15", kProgram, {}, kData, {}, "", {}, kFinishes, "a.exe b.dat c.txt", nullptr, true, "d1.bin d2.bin", OpenFolder("ProgramData/Orvenna D")},
-    {"L16", kProgram, {}, kData, {}, "", {}, kFinishes, "a.exe b.dat c.txt", nullptr, true, "d1.bin d2.bin", Then(Folder("ProgramData/Orvenna D"), OpenFolder("ProgramData/Orvenna D/kvtemp976"))},
+    {"L15", kProgram, {}, kData, {}, "", {}, std::string("C:\\ProgramData\\Orvenna D") + kAccessDenied, "a.exe b.dat c.txt", nullptr, true, nullptr, OpenFolder("ProgramData/Orvenna D", 65534)},
+    {"L16", kProgram, {}, kData, {}, "", {}, std::string("C:\\ProgramData\\Orvenna D\\kvtemp976") + kAccessDenied, "a.exe b.dat c.txt", nullptr, true, nullptr, Then(Folder("ProgramData/Orvenna D"), OpenFolder("ProgramData/Orvenna D/kvtemp976", 65534))},
+    {"L17", kProgram, {}, kData, {}, "", {}, kFinishes, "a.exe b.dat c.txt", nullptr, true, "d1.bin d2.bin", Then(OpenFolder("ProgramData/Orvenna D", 0), OpenFolder("ProgramData/Orvenna D/kvtemp976", 0))},
 };
 
 std::string MessageOf(const CFileException& e) {
@@ -320,6 +322,7 @@ TEST_P(BadInput, ClearMessageAndNothingLost) {
     std::strcpy(cmd_.m_szInstallRoot, root.c_str());
   }
   if (row.plant) row.plant(dir_ / "c", platform_);
+  if (IsSkipped()) return;
   const TreeSnapshot before = SnapshotTree(dir_.path());
 
   // As the dialog opens.

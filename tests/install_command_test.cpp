@@ -398,36 +398,63 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SwapCase>& info) { return std::string(info.param.what); });
 
 // Any user may make the shared data folder and its temp folder before the
-// install, and would own them: the install takes both over (here: the
-// running user's, writable by it alone) before it writes into them. The
+// install. One made by another user is refused, naming it, before anything
+// is written into it; ours (here: root's, standing for the administrators')
+// are closed to other users (mode 0755) before they are written into. The
 // install folder, under a root that the user chose, is left as it is.
-TEST_F(InstallCommandTest, DataFoldersMadeBeforehandAreTakenOver) {
+struct OwnerCase {
+  const char* what;
+  uid_t rootOwner, tempOwner;  // 65534: another user
+  const char* refused;         // null: the install finishes
+};
+
+void PrintTo(const OwnerCase& c, std::ostream* os) { *os << c.what; }
+
+class DataFolderOwner : public InstallCommandTest, public ::testing::WithParamInterface<OwnerCase> {};
+
+TEST_P(DataFolderOwner, OtherUsersFoldersAreRefusedOursClosed) {
+  const OwnerCase& c = GetParam();
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
   Prepare(kStandard);
   const std::string root = Native("C:\\ProgramData\\Orvenna D"), temp = root + "/kvtemp976";
   const std::string folder = Native("C:\\Program Files\\Folder");
-  for (const std::string& d : {root, temp, folder}) {
+  for (const auto& [d, owner] : {std::pair<std::string, uid_t>{root, c.rootOwner}, {temp, c.tempOwner}, {folder, 65534}}) {
     MakeDir(d);
     ASSERT_EQ(::chmod(d.c_str(), 0777), 0);
-    // As root, the folders are another user's, as they would be.
-    if (::geteuid() == 0) {
-      ASSERT_EQ(::chown(d.c_str(), 65534, 65534), 0);
-    }
+    ASSERT_EQ(::chown(d.c_str(), owner, owner), 0);
   }
-  EXPECT_FALSE(Install());
-  ExpectDataFiles();
-  EXPECT_EQ(platform_.secured,
-            (std::vector<std::string>{"C:\\ProgramData\\Orvenna D", "C:\\ProgramData\\Orvenna D\\kvtemp976"}));
-  for (const std::string& d : {root, temp}) {
-    struct stat st;
-    ASSERT_EQ(::stat(d.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0755u) << d;
-    EXPECT_EQ(st.st_uid, ::geteuid()) << d;
-  }
+  std::optional<CFileException> e = Install();
+  ExpectProgramFiles("C:\\Program Files\\Folder");
   struct stat st;
   ASSERT_EQ(::stat(folder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0777u);
-  ExpectFinished();
+  if (c.refused) {
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->m_cause, CFileException::accessDenied);
+    EXPECT_STREQ(e->m_strFileName, c.refused);
+    EXPECT_EQ(ListDir(temp), "");
+    EXPECT_TRUE(platform_.boxes.empty());
+    ASSERT_EQ(::stat(Native(c.refused).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0777u) << "a refused folder is left as it was";
+  } else {
+    EXPECT_FALSE(e);
+    ExpectDataFiles();
+    EXPECT_EQ(platform_.secured, (std::vector<std::string>{"C:\\ProgramData\\Orvenna D",
+                                                           "C:\\ProgramData\\Orvenna D\\kvtemp976"}));
+    for (const std::string& d : {root, temp}) {
+      ASSERT_EQ(::stat(d.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0755u) << d;
+    }
+    ExpectFinished();
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataFolderOwner,
+    ::testing::Values(OwnerCase{"OursOpenToAll", 0, 0, nullptr},
+                      OwnerCase{"SharedDataFolderOfAnotherUser", 65534, 0, "C:\\ProgramData\\Orvenna D"},
+                      OwnerCase{"TempFolderOfAnotherUser", 0, 65534, "C:\\ProgramData\\Orvenna D\\kvtemp976"}),
+    [](const ::testing::TestParamInfo<OwnerCase>& info) { return std::string(info.param.what); });
 
 // How a sweep fails the n-th operation of one kind: with an error of its
 // own, or (reads and writes) by transferring 3 bytes of what was asked.

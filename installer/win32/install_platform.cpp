@@ -37,17 +37,20 @@ std::wstring UpperCase(const std::wstring& s) {
   return out;
 }
 
-// Whether the folder at `path` is, by its own (long) name, `longName`: a
-// short alias of another folder gives that folder's long name here. The
-// path cannot change between this and the caller's hold: it is held.
-bool HasLongName(const std::wstring& path, const char* longName) {
-  std::wstring wanted;
-  if (!Widen(longName, &wanted)) return false;
-  WIN32_FIND_DATAW found;
-  HANDLE find = ::FindFirstFileW(path.c_str(), &found);
+// The entry of the folder at `path` as its parent lists it: its own (long)
+// name, which a short alias of another folder does not have, and its
+// attributes by name (Wine opens what a Unix link points to even when asked
+// for the link, and shows the link only here).
+bool Listed(const std::wstring& path, WIN32_FIND_DATAW* found) {
+  HANDLE find = ::FindFirstFileW(path.c_str(), found);
   if (find == INVALID_HANDLE_VALUE) return false;
   ::FindClose(find);
-  return UpperCase(found.cFileName) == UpperCase(wanted);
+  return true;
+}
+
+bool SameName(const wchar_t* name, const char* wanted) {
+  std::wstring wide;
+  return Widen(wanted, &wide) && UpperCase(name) == UpperCase(wide);
 }
 
 // Well-known accounts, laid out as the system's SID structure.
@@ -65,40 +68,86 @@ Fn Lookup(HMODULE module, const char* name) {
   return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(module, name))) : nullptr;
 }
 
-// Makes the held folder the administrators': owner Administrators and a
-// protected access list (nothing inherited from above) that gives full
-// control to administrators and the system and read and run to users, for
-// the folder and all that is made in it. A folder that any user made
-// beforehand is then closed to that user: the files the installer writes
-// into it inherit the list. The functions are looked up so that nothing
-// new is imported.
-bool MakeAdministratorsOwn(HANDLE folder) {
-  HMODULE advapi = ::GetModuleHandleA("advapi32.dll");
-  if (!advapi) {
-    char system[MAX_PATH];
-    const UINT n = ::GetSystemDirectoryA(system, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH - 14) return false;
-    advapi = ::LoadLibraryA((std::string(system) + "\\advapi32.dll").c_str());
-  }
-  using InitializeAclFn = BOOL(WINAPI*)(PACL, DWORD, DWORD);
-  using AddAceFn = BOOL(WINAPI*)(PACL, DWORD, DWORD, DWORD, PSID);
-  using SetSecurityInfoFn = DWORD(WINAPI*)(HANDLE, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID, PSID, PACL, PACL);
-  auto initializeAcl = Lookup<InitializeAclFn>(advapi, "InitializeAcl");
-  auto addAce = Lookup<AddAceFn>(advapi, "AddAccessAllowedAceEx");
-  auto setSecurityInfo = Lookup<SetSecurityInfoFn>(advapi, "SetSecurityInfo");
-  if (!initializeAcl || !addAce || !setSecurityInfo) return false;
+// The access-rights functions of advapi32, looked up at run time so that
+// nothing new is imported (Windows 9x has none of them).
+struct Rights {
+  decltype(&::GetSecurityInfo) getSecurityInfo;
+  decltype(&::SetSecurityInfo) setSecurityInfo;
+  decltype(&::EqualSid) equalSid;
+  decltype(&::OpenProcessToken) openProcessToken;
+  decltype(&::GetTokenInformation) getTokenInformation;
+  decltype(&::InitializeAcl) initializeAcl;
+  decltype(&::AddAccessAllowedAceEx) addAccessAllowedAceEx;
 
-  alignas(DWORD) BYTE buffer[256];
-  PACL acl = reinterpret_cast<PACL>(buffer);
-  const DWORD inherit = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
-  if (!initializeAcl(acl, sizeof buffer, ACL_REVISION) ||
-      !addAce(acl, ACL_REVISION, inherit, FILE_ALL_ACCESS, &kAdministrators) ||
-      !addAce(acl, ACL_REVISION, inherit, FILE_ALL_ACCESS, &kSystem) ||
-      !addAce(acl, ACL_REVISION, inherit, FILE_GENERIC_READ | FILE_GENERIC_EXECUTE, &kUsers))
-    return false;
-  return setSecurityInfo(folder, SE_FILE_OBJECT,
-                         OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                         &kAdministrators, nullptr, acl, nullptr) == ERROR_SUCCESS;
+  bool Load() {
+    HMODULE advapi = ::GetModuleHandleA("advapi32.dll");
+    if (!advapi) {
+      char system[MAX_PATH];
+      const UINT n = ::GetSystemDirectoryA(system, MAX_PATH);
+      if (n == 0 || n >= MAX_PATH - 14) return false;
+      advapi = ::LoadLibraryA((std::string(system) + "\\advapi32.dll").c_str());
+    }
+    getSecurityInfo = Lookup<decltype(getSecurityInfo)>(advapi, "GetSecurityInfo");
+    setSecurityInfo = Lookup<decltype(setSecurityInfo)>(advapi, "SetSecurityInfo");
+    equalSid = Lookup<decltype(equalSid)>(advapi, "EqualSid");
+    openProcessToken = Lookup<decltype(openProcessToken)>(advapi, "OpenProcessToken");
+    getTokenInformation = Lookup<decltype(getTokenInformation)>(advapi, "GetTokenInformation");
+    initializeAcl = Lookup<decltype(initializeAcl)>(advapi, "InitializeAcl");
+    addAccessAllowedAceEx = Lookup<decltype(addAccessAllowedAceEx)>(advapi, "AddAccessAllowedAceEx");
+    return getSecurityInfo && setSecurityInfo && equalSid && openProcessToken && getTokenInformation &&
+           initializeAcl && addAccessAllowedAceEx;
+  }
+
+  bool IsProcessUser(PSID sid) const {
+    HANDLE token = nullptr;
+    if (!openProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    alignas(DWORD) BYTE buffer[256];
+    DWORD size = 0;
+    const bool same = getTokenInformation(token, TokenUser, buffer, sizeof buffer, &size) &&
+                      equalSid(sid, reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid);
+    ::CloseHandle(token);
+    return same;
+  }
+
+  // Owned by the administrators, the system or the user running the
+  // installer: a folder that another user made is theirs, and a handle
+  // they opened on it before the install keeps what it was granted
+  // (changing its access list among it), which no take-over can revoke.
+  bool OwnedByUs(HANDLE folder) const {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (getSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                        &descriptor) != ERROR_SUCCESS)
+      return false;
+    const bool ours = owner && (equalSid(owner, &kAdministrators) || equalSid(owner, &kSystem) || IsProcessUser(owner));
+    ::LocalFree(descriptor);
+    return ours;
+  }
+
+  // Owner Administrators and a protected access list (nothing inherited
+  // from above: under the all-users profile, users may add files to any
+  // folder) that gives full control to administrators and the system and
+  // read and run to users, for the folder and all that is made in it.
+  bool MakeAdministratorsOwn(HANDLE folder) const {
+    alignas(DWORD) BYTE buffer[256];
+    PACL acl = reinterpret_cast<PACL>(buffer);
+    const DWORD inherit = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+    if (!initializeAcl(acl, sizeof buffer, ACL_REVISION) ||
+        !addAccessAllowedAceEx(acl, ACL_REVISION, inherit, FILE_ALL_ACCESS, &kAdministrators) ||
+        !addAccessAllowedAceEx(acl, ACL_REVISION, inherit, FILE_ALL_ACCESS, &kSystem) ||
+        !addAccessAllowedAceEx(acl, ACL_REVISION, inherit, FILE_GENERIC_READ | FILE_GENERIC_EXECUTE, &kUsers))
+      return false;
+    const SECURITY_INFORMATION what =
+        OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION;
+    return setSecurityInfo(folder, SE_FILE_OBJECT, what, &kAdministrators, nullptr, acl, nullptr) == ERROR_SUCCESS;
+  }
+};
+
+// A shared data folder is written into only once it is ours and closed to
+// other users: one that another user made is refused (see OwnedByUs).
+bool Secure(HANDLE folder) {
+  Rights rights;
+  return rights.Load() && rights.OwnedByUs(folder) && rights.MakeAdministratorsOwn(folder);
 }
 
 // A folder held by a handle without delete sharing: while it is open the
@@ -178,10 +227,15 @@ std::unique_ptr<FolderHold> Win32InstallPlatform::HoldFolder(const char* path, c
               error == ERROR_INVALID_NAME;
     return nullptr;
   }
+  // Held, the path keeps naming this folder: it is looked at by handle and,
+  // for what only its parent's listing tells, by name.
   BY_HANDLE_FILE_INFORMATION info;
-  if (!::GetFileInformationByHandle(folder.get(), &info) || !IsPlainFolder(info.dwFileAttributes)) return nullptr;
-  if (longName && !HasLongName(wide, longName)) return nullptr;
-  if (secure && !MakeAdministratorsOwn(folder.get())) return nullptr;
+  WIN32_FIND_DATAW listed;
+  if (!::GetFileInformationByHandle(folder.get(), &info) || !IsPlainFolder(info.dwFileAttributes) ||
+      !Listed(wide, &listed) || !IsPlainFolder(listed.dwFileAttributes))
+    return nullptr;
+  if (longName && !SameName(listed.cFileName, longName)) return nullptr;
+  if (secure && !Secure(folder.get())) return nullptr;
   return std::make_unique<Win32Hold>(folder.release(), std::move(wide));
 }
 

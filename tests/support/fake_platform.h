@@ -64,7 +64,8 @@ class FakePlatform : public InstallPlatform {
  public:
   std::optional<std::string> desktop = std::string(kDesktop);
   std::vector<std::string> folders;
-  // Folders that the hold made the administrators' (here: the running user's, mode 0755).
+  // Folders that the hold made the administrators' (here: writable by their
+  // owner alone, mode 0755).
   std::vector<std::string> secured;
   // A Windows path that the file system also takes as another folder (a
   // short alias): the hold opens that folder and reads its own name.
@@ -99,8 +100,10 @@ class FakePlatform : public InstallPlatform {
     const char* slash = cp932::FindLast(opened.c_str(), [](char c) { return c == '\\'; });
     const std::string ownName = slash ? slash + 1 : opened;
     if (longName && ::strcasecmp(ownName.c_str(), longName) != 0) return nullptr;
+    // Root stands for the administrators, the running user for the one who
+    // runs the installer: a folder of any other user is refused.
     if (secure) {
-      if (::fchown(fd, ::geteuid(), ::getegid()) != 0 || ::fchmod(fd, 0755) != 0) return nullptr;
+      if ((st.st_uid != 0 && st.st_uid != ::geteuid()) || ::fchmod(fd, 0755) != 0) return nullptr;
       secured.push_back(path);
     }
     return hold;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -263,11 +264,11 @@ std::string OwnerOf(const std::string& path) {
   return out;
 }
 
-// A shared data folder that somebody made beforehand (here: the Wine user,
-// who is also the installer) is taken over and filled. Wine accepts the new
-// owner and access list but keeps no security descriptor of its own: the
-// owner it reports stays the user's, so the figures are printed, not
-// checked; the host tests check that the data folders are taken over.
+// A shared data folder that the user running the installer made beforehand
+// (here: the Wine user) is taken over and filled. Wine accepts the new
+// owner and access list but keeps no security descriptor of its own: it
+// reports the owner from the Unix owner, so the figures are printed, not
+// checked; the host tests check that the data folders are closed.
 TEST_F(InstallHoldTest, DataFolderMadeBeforehandIsTakenOverAndFilled) {
   const std::string root = dir_ + "\\all\\Orvenna D";
   ASSERT_TRUE(::CreateDirectoryA(root.c_str(), nullptr));
@@ -278,6 +279,23 @@ TEST_F(InstallHoldTest, DataFolderMadeBeforehandIsTakenOverAndFilled) {
     EXPECT_TRUE(ReadFileA(root + "\\kvtemp976\\" + e.name) == e.data) << e.name;
   std::printf("[ wine ] shared data folder owner before %s, after the take-over %s (Administrators: S-1-5-32-544)\n",
               before.c_str(), OwnerOf(root).c_str());
+}
+
+// Scenario of tests/win/foreign_data_folder.sh: the all-users folder that it
+// names holds "Orvenna D", made by another Unix user, which Wine reports as
+// owned by another account. The data step refuses it, naming it, and writes
+// nothing into it.
+TEST_F(InstallHoldTest, DataFolderOfAnotherUserIsRefused) {
+  const char* profile = std::getenv("ORV_FOREIGN_PROFILE");
+  if (!profile) GTEST_SKIP() << "run by foreign_data_folder.sh";
+  ComputeInstallLayout(cmd_, (dir_ + "\\kit\\pellisor.exe").c_str(), 6, profile);
+  const std::string root = std::string(profile) + "\\Orvenna D";
+  std::printf("[ wine ] owner of a folder of another Unix user: %s\n", OwnerOf(root).c_str());
+  std::optional<CFileException> e = Run(&InstallCommand::InstallData);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->m_cause, CFileException::accessDenied);
+  EXPECT_EQ(e->m_strFileName.str(), root);
+  EXPECT_EQ(Listing(root), "");
 }
 
 }  // namespace

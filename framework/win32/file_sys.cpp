@@ -3,6 +3,8 @@
 #include "framework/exception.h"
 #include "framework/win32/win32.h"
 
+#include <aclapi.h>
+
 namespace fsys {
 namespace {
 HANDLE H(Handle h) { return reinterpret_cast<HANDLE>(h); }
@@ -10,14 +12,108 @@ bool Failed(long* err) {
   *err = static_cast<long>(::GetLastError());
   return false;
 }
+
+// An output is opened as a name, never through what the name points to
+// (FILE_FLAG_OPEN_REPARSE_POINT on every open: CREATE_NEW on a link to a
+// missing file would create that file). A new output is created with
+// CREATE_NEW; where the name is taken, the file under it is written in
+// place only when WriteInPlace allows, else the name is removed and the
+// output created anew. DeleteFileA removes a link or one name of a file
+// with several, never what it points to. A folder, or a link to one, fails
+// the open with access denied, as it did before; so does a name that is
+// taken again after its removal (CREATE_NEW: ERROR_FILE_EXISTS).
+//
+// Wine shows a Unix symbolic link to a file as a plain file of one link
+// whatever the flags, and removes its target on DeleteFileA: such a link
+// is written through there, as before. A Unix link to nothing fails the
+// open with ERROR_FILE_NOT_FOUND under Wine and is refused.
+HANDLE CreateNew(const char* path) {
+  return ::CreateFileA(path, GENERIC_WRITE, 0 /* no sharing */, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+// The running user's own SID, for the owner test below.
+PSID ProcessUser() {
+  static union {
+    TOKEN_USER user;
+    BYTE bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+  } token;
+  static const bool known = [] {
+    HANDLE h = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &h)) return false;
+    DWORD n = 0;
+    bool ok = ::GetTokenInformation(h, TokenUser, &token, sizeof token, &n) != FALSE;
+    ::CloseHandle(h);
+    return ok;
+  }();
+  return known ? token.user.User.Sid : nullptr;
+}
+
+// Whether the owner of an existing output is this user, the administrators
+// or the system. Anyone else who owns a file keeps the right to change its
+// access list and so to write it again after the install: such a file is
+// replaced as a name, and the new one takes the folder's inherited access
+// list. A file system without owners (FAT) has no access rights to keep.
+bool TrustedOwner(HANDLE file) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR sd = nullptr;  // GENERIC_WRITE includes READ_CONTROL
+  if (::GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                        &sd) != ERROR_SUCCESS)
+    return true;
+  PSID self = ProcessUser();
+  bool trusted = !owner || (self && ::EqualSid(owner, self)) || ::IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
+                 ::IsWellKnownSid(owner, WinLocalSystemSid);
+  ::LocalFree(sd);
+  return trusted;
+}
+
+bool WriteInPlace(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info) {
+  return !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && info.nNumberOfLinks == 1 && TrustedOwner(file);
+}
+
+bool OpenOutput(const char* path, HANDLE* out, long* err) {
+  ScopedFileHandle file(CreateNew(path));
+  if (!file.valid() && ::GetLastError() == ERROR_FILE_EXISTS) {
+    file.reset(::CreateFileA(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file.valid()) {
+      DWORD e = ::GetLastError();
+      // There for the create, gone for the open.
+      if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) ::SetLastError(ERROR_FILE_EXISTS);
+      return Failed(err);
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(file.get(), &info)) return Failed(err);
+    if (WriteInPlace(file.get(), info)) {
+      // CREATE_ALWAYS refused these unless asked for them: so does this.
+      if (info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return Failed(err);
+      }
+      // Emptied only once the handle is held; an empty file is left alone
+      // (a truncation costs a write-out at the close on ext4 under Wine).
+      if ((info.nFileSizeHigh | info.nFileSizeLow) != 0 && !::SetEndOfFile(file.get())) return Failed(err);
+    } else {
+      file.reset();  // the removal needs the name free of our handle
+      if (!::DeleteFileA(path)) return Failed(err);
+      file.reset(CreateNew(path));
+    }
+  }
+  if (!file.valid()) return Failed(err);
+  *out = file.release();
+  return true;
+}
+
 }  // namespace
 
 bool Open(const char* path, Access access, Handle* h, std::int64_t* size, long* err) {
-  DWORD desired = access == Access::Read ? GENERIC_READ : GENERIC_WRITE;
-  DWORD disposition = access == Access::Read ? OPEN_EXISTING : CREATE_ALWAYS;
-  HANDLE file = ::CreateFileA(path, desired, 0 /* no sharing */, nullptr, disposition,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return Failed(err);
+  HANDLE file = INVALID_HANDLE_VALUE;
+  if (access == Access::CreateWrite) {
+    if (!OpenOutput(path, &file, err)) return false;
+  } else {
+    file = ::CreateFileA(path, GENERIC_READ, 0 /* no sharing */, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+    if (file == INVALID_HANDLE_VALUE) return Failed(err);
+  }
   *h = reinterpret_cast<Handle>(file);
   *size = -1;
   return true;

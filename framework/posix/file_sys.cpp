@@ -63,8 +63,9 @@ bool WriteInPlace(const struct stat& st) {
 // The output's open, never through a link: a new file where the name is
 // free; where it is taken, the file under it when WriteInPlace allows, else
 // a new file in place of the name (unlink removes a link, never what it
-// points to). A folder, or a link to one, is refused as a folder is; so is
-// a name that is taken again after its removal.
+// points to). A folder, or a link to one, is refused as a folder is (the
+// Windows side cannot remove a folder link safely under Wine); so is a
+// name that is taken again after its removal.
 bool OpenOutput(const std::string& native, int* out, struct stat* st, bool* created, long* err) {
   const int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
   int fd = OpenName(native, kCreate);

@@ -20,13 +20,14 @@ bool Failed(long* err) {
 // place only when WriteInPlace allows, else the name is removed and the
 // output created anew. DeleteFileA removes a link or one name of a file
 // with several, never what it points to. A folder, or a link to one, fails
-// the open with access denied, as it did before; so does a name that is
-// taken again after its removal (CREATE_NEW: ERROR_FILE_EXISTS).
+// the open with access denied as a folder does; it is not removed, since
+// RemoveDirectoryA on a Unix folder link removes an empty target under Wine.
+// A name taken again after its removal fails CREATE_NEW: refused too.
 //
 // Wine shows a Unix symbolic link to a file as a plain file of one link
-// whatever the flags, and removes its target on DeleteFileA: such a link
-// is written through there, as before. A Unix link to nothing fails the
-// open with ERROR_FILE_NOT_FOUND under Wine and is refused.
+// whatever the flags, and removes its target on DeleteFileA: nothing here
+// can tell such a link there, and it is written through. A Unix link to
+// nothing fails the open with ERROR_FILE_NOT_FOUND under Wine: refused.
 HANDLE CreateNew(const char* path) {
   return ::CreateFileA(path, GENERIC_WRITE, 0 /* no sharing */, nullptr, CREATE_NEW,
                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -67,8 +68,41 @@ bool TrustedOwner(HANDLE file) {
   return trusted;
 }
 
-bool WriteInPlace(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info) {
-  return !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && info.nNumberOfLinks == 1 && TrustedOwner(file);
+// What the open needs to know of an existing output, by handle.
+struct OutputFacts {
+  DWORD attributes;
+  DWORD links;
+  bool empty;
+};
+
+// GetFileInformationByHandle also reads the volume's and the file's ids,
+// which costs Wine about 0.4 ms a file; GetFileInformationByHandleEx
+// (Vista and later, looked up) asks for only these, in about 0.07 ms.
+bool FactsOf(HANDLE file, OutputFacts* facts) {
+  struct StandardInfo {  // class FileStandardInfo (1)
+    LARGE_INTEGER allocationSize, endOfFile;
+    DWORD links;
+    BOOLEAN deletePending, directory;
+  } standard;
+  struct AttributeTagInfo {  // class FileAttributeTagInfo (9)
+    DWORD attributes, reparseTag;
+  } tag;
+  using InfoExFn = BOOL(WINAPI*)(HANDLE, int, void*, DWORD);
+  static const InfoExFn infoEx = reinterpret_cast<InfoExFn>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "GetFileInformationByHandleEx")));
+  if (infoEx) {
+    if (!infoEx(file, 1, &standard, sizeof standard) || !infoEx(file, 9, &tag, sizeof tag)) return false;
+    *facts = {tag.attributes, standard.links, standard.endOfFile.QuadPart == 0};
+    return true;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(file, &info)) return false;
+  *facts = {info.dwFileAttributes, info.nNumberOfLinks, (info.nFileSizeHigh | info.nFileSizeLow) == 0};
+  return true;
+}
+
+bool WriteInPlace(HANDLE file, const OutputFacts& facts) {
+  return !(facts.attributes & FILE_ATTRIBUTE_REPARSE_POINT) && facts.links == 1 && TrustedOwner(file);
 }
 
 bool OpenOutput(const char* path, HANDLE* out, long* err) {
@@ -81,17 +115,17 @@ bool OpenOutput(const char* path, HANDLE* out, long* err) {
       if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) ::SetLastError(ERROR_FILE_EXISTS);
       return Failed(err);
     }
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!::GetFileInformationByHandle(file.get(), &info)) return Failed(err);
-    if (WriteInPlace(file.get(), info)) {
+    OutputFacts facts;
+    if (!FactsOf(file.get(), &facts)) return Failed(err);
+    if (WriteInPlace(file.get(), facts)) {
       // CREATE_ALWAYS refused these unless asked for them: so does this.
-      if (info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) {
+      if (facts.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) {
         ::SetLastError(ERROR_ACCESS_DENIED);
         return Failed(err);
       }
       // Emptied only once the handle is held; an empty file is left alone
       // (a truncation costs a write-out at the close on ext4 under Wine).
-      if ((info.nFileSizeHigh | info.nFileSizeLow) != 0 && !::SetEndOfFile(file.get())) return Failed(err);
+      if (!facts.empty && !::SetEndOfFile(file.get())) return Failed(err);
     } else {
       file.reset();  // the removal needs the name free of our handle
       if (!::DeleteFileA(path)) return Failed(err);

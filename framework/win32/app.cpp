@@ -25,7 +25,9 @@ void CWinApp::InitApplication(HINSTANCE hInstance) {
   const bool exact = GetOwnModulePath(path, MAX_PATH);
   if (m_strAppName.IsEmpty()) {
     CString title = LoadFrameworkString(kAppTitleString);
-    m_strAppName = !title.IsEmpty() ? title : AppNameFromModulePath(path);
+    // A cut-off path ends inside a folder's name: the caption takes the
+    // file's own name.
+    m_strAppName = !title.IsEmpty() ? title : AppNameFromModulePath(exact ? path : OwnModulePathForDisplay().c_str());
   }
   // A cut-off or look-alike path names a help file in another folder, which
   // the help engine would open (and run its macros) for an elevated program.

@@ -30,3 +30,16 @@ bool GetOwnModulePath(char* path, unsigned size) {
   if (w == 0 || w >= wide.size()) return false;
   return IsExactAnsiForm(wide.data(), path);
 }
+
+std::string OwnModulePathForDisplay() {
+  std::vector<wchar_t> wide(32768);
+  const DWORD w = ::GetModuleFileNameW(nullptr, wide.data(), static_cast<DWORD>(wide.size()));
+  if (w == 0 || w >= wide.size()) return std::string();
+  const UINT codePage = ::AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+  const int n = ::WideCharToMultiByte(codePage, 0, wide.data(), -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return std::string();
+  std::string text(static_cast<std::size_t>(n), '\0');
+  ::WideCharToMultiByte(codePage, 0, wide.data(), -1, &text[0], n, nullptr, nullptr);
+  text.resize(static_cast<std::size_t>(n - 1));
+  return text;
+}

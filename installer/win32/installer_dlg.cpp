@@ -51,9 +51,16 @@ BOOL CInstallerDlg::OnInitDialog() {
   ::GetVersionExA(&version);
   char profile[256];
   DWORD n = ::GetEnvironmentVariableA("ALLUSERSPROFILE", profile, sizeof profile);
-  ComputeInstallLayout(*this, m_szExeDir, version.dwMajorVersion, n > 0 && n < sizeof profile ? profile : nullptr,
-                       exePathExact);
-  UpdateData(FALSE);
+  {
+    // The edit shows the root also when the layout refuses the installer's
+    // path, which it reports by throwing once everything else is set.
+    struct ShowRoot {
+      CInstallerDlg& dlg;
+      ~ShowRoot() { dlg.UpdateData(FALSE); }
+    } showRoot{*this};
+    ComputeInstallLayout(*this, m_szExeDir, version.dwMajorVersion, n > 0 && n < sizeof profile ? profile : nullptr,
+                         exePathExact);
+  }
 
   ReadHeaderNames();
 

@@ -44,6 +44,7 @@ refused() {
   wine_screenshot "$OUT/$what-report.png"
   close_box
   DLG=$(drive wait "#32770" "インストーラ") || fail "$what: the dialog did not show"
+  expect "$what: dialog at the top left" "0 0" "$(drive rect "$DLG" | cut -d' ' -f1,2)"
   expect "$what: no archive read" "" "$(drive lines "$DLG" 1005)"
   expect "$what: install root" 'C:\Program Files' "$(drive text "$DLG" 1002)"
   drive click "$DLG" 1000

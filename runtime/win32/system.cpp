@@ -165,9 +165,9 @@ DWORD SetAttributes(HANDLE h, DWORD attributes) {
   return SetInformation(h, kBasicInfo, &basic, sizeof basic);
 }
 
-// The name of the item open as `h`, as its volume knows it ("\dir\name"):
-// after every link and junction on the way, and the same whichever path
-// opened the handle. 0 or the Windows error.
+// The name of the item open as `h` on its volume ("\dir\name"), as the
+// system reached it: after every junction and link on the way (and under
+// Wine after every Unix link, the last one too). 0 or the Windows error.
 DWORD HandleName(HANDLE h, std::wstring* name) {
   const ByHandleCalls& c = Calls();
   if (!c.query) return ERROR_CALL_NOT_IMPLEMENTED;

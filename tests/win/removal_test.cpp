@@ -221,6 +221,30 @@ TEST_F(WinRemovalTest, AReadOnlyFileWithAnotherNameLosesOnlyItsNameHere) {
   EXPECT_NE(Outside().find("\\kept.txt kept ro links 1\n"), std::string::npos) << Outside();
 }
 
+// Paths as the command may build them: relative to the current folder, or
+// to the current drive's root (an unset ALLUSERSPROFILE gives "\Orvenna D").
+TEST_F(WinRemovalTest, RelativePathsAreTakenFromTheCurrentFolderAndDrive) {
+  char cwd[MAX_PATH];
+  ASSERT_TRUE(::GetCurrentDirectoryA(MAX_PATH, cwd));
+  ASSERT_TRUE(::SetCurrentDirectoryA(dir_.c_str()));
+  rt::FileSystemObject fso;
+  EXPECT_TRUE(fso.FolderExists("target\\"));
+  EXPECT_TRUE(fso.FileExists(".\\target\\a.txt"));
+  EXPECT_EQ(ErrorOf([&] { fso.DeleteFolder("victim\\..\\target", true); }), 0);
+  EXPECT_FALSE(Exists(root_ + L"\\target"));
+  const std::string atRoot = "\\orvrmroot" + std::to_string(::GetCurrentProcessId());
+  const std::wstring atRootLong = Long(std::string(dir_, 0, 2) + atRoot);
+  MakeDir(atRootLong);
+  Write(atRootLong + L"\\\u00a5.txt", "x");
+  EXPECT_TRUE(fso.FolderExists((atRoot + "\\").c_str()));
+  EXPECT_EQ(ErrorOf([&] { fso.DeleteFolder(atRoot.c_str(), true); }), 0);
+  EXPECT_FALSE(Exists(atRootLong));
+  RemoveAll(atRootLong);
+  ::SetCurrentDirectoryA(cwd);
+  EXPECT_EQ(Outside(), "\\victim/\n\\victim\\canary.txt keep links 1\n\\victim\\deep/\n"
+                       "\\victim\\deep\\canary.txt keep links 1\n\\victim.txt keep links 1\n");
+}
+
 // The uninstall command with "..¥" and an outside folder's name planted in
 // C:\kvtemp977, which any user can make: the run ends normally, both
 // folders at the root of C: are gone, and the outside folder is whole.

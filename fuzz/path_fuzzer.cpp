@@ -1,7 +1,7 @@
 // Fuzz target: the path split, the install layout and the entry-name rule
-// (short-name forms included), against properties written apart from the code. The input is up to three
-// NUL-separated fields: a path (also taken as an entry name), a profile
-// folder, and a byte for the Windows major version.
+// (short-name forms included), against properties written apart from the
+// code. The input is up to three NUL-separated fields: a path (also taken as
+// an entry name), a profile folder, and a byte for the Windows major version.
 #include <cstdint>
 #include <cstring>
 #include <regex>
@@ -99,7 +99,7 @@ std::vector<std::string> AliasesOf(const std::string& name) {
   std::vector<std::string> out;
   const std::string ext = dot < chars.size() ? part(dot + 1, chars.size(), 3, false).first : "";
   const std::string wineExt = dot < chars.size() ? part(dot + 1, chars.size(), 3, true).first : "";
-  // Windows: up to 6 characters, "~" and a number, 8 in all.
+  // Windows: what fits of the name beside "~" and a number, 8 in all.
   for (unsigned number : {1u, 9u, 10u, 99999u}) {
     const std::string tail = "~" + std::to_string(number);
     auto [base, n] = part(0, dot, 8 - tail.size(), false);

@@ -176,6 +176,13 @@ std::function<void(const std::string&)> StillALink(const std::string& rel) {
   };
 }
 const std::string kD1 = std::string(kTemp) + "/d1.bin";
+// Another program's folder under C:, with a file in it, that must stay as it was.
+std::function<void(const std::string&)> Existing(const std::string& rel) {
+  return [rel](const std::string& c) {
+    MakeDir(c + "/" + rel);
+    WriteFile(c + "/" + rel + "/canary.txt", "keep");
+  };
+}
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.id; }
 
@@ -195,6 +202,16 @@ const Row kRows[] = {
     {"H8", "Disp|CON|a.exe; a.exe:5", {}, kData, {}, "", {}, std::string("C:\\Program Files\\CON") + kBadPath, nullptr, nullptr, false, nullptr, {}},
     {"H9", "..\\..\\x|Folder|a.exe; a.exe:5", {}, kData, {}, "", {}, kFinishes, "a.exe", nullptr, false, "d1.bin d2.bin", {}},
     {"H10", "Disp|Folder|..\\..\\x.exe; a.exe:5", {}, kData, {}, "", {}, kFinishes, "a.exe", nullptr, false, "d1.bin d2.bin", {}},
+    // Short-name forms: the name of another folder under the root.
+    {"H11", "Disp|COMMON~1|a.exe; a.exe:5", {}, kData, {}, "", {}, std::string("C:\\Program Files\\COMMON~1") + kBadPath, nullptr, nullptr, false, nullptr, Existing("Program Files/Common Files")},
+    {"H12", "Disp|COMM~CP1|a.exe; a.exe:5", {}, kData, {}, "", {}, std::string("C:\\Program Files\\COMM~CP1") + kBadPath, nullptr, nullptr, false, nullptr, Existing("Program Files/Common Files")},
+    {"H13", "Disp|オルヴ~1|a.exe; a.exe:5", {}, kData, {}, "", {}, std::string("C:\\Program Files\\オルヴ~1") + kBadPath, nullptr, nullptr, false, nullptr, {}},
+    {"H14", "Disp|~1|a.exe; a.exe:5", {}, kData, {}, "", {}, std::string("C:\\Program Files\\~1") + kBadPath, nullptr, nullptr, false, nullptr, {}},
+    {"H15", "Disp|Orvenna ~1|a.exe; a.exe:5", {}, kData, {}, "", {}, kFinishes, "a.exe", nullptr, true, "d1.bin d2.bin", {}},
+    {"H16", "Disp|ＯＲ～１|a.exe; a.exe:5", {}, kData, {}, "", {}, kFinishes, "a.exe", nullptr, true, "d1.bin d2.bin", {}},
+    {"H17", "Disp|ミ1|a.exe; a.exe:5", {}, kData, {}, "", {}, kFinishes, "a.exe", nullptr, true, "d1.bin d2.bin", {}},
+    {"H18", "ORVENN~1|Folder|a.exe; a.exe:5", {}, kData, {}, "", {}, kFinishes, "a.exe", nullptr, false, "d1.bin d2.bin", {}},
+    {"H19", "Disp|Folder|ORVENN~1.EXE; a.exe:5", {}, kData, {}, "", {}, kFinishes, "a.exe", nullptr, false, "d1.bin d2.bin", {}},
     // Entry counts.
     {"C1", kProgram, Count(0), kData, {}, "", {}, kFinishes, "", nullptr, true, "d1.bin d2.bin", {}},
     {"C2", kProgram, Count(-1), kData, {}, "", {}, kFinishes, "", nullptr, true, "d1.bin d2.bin", {}},
@@ -228,6 +245,19 @@ const Row kRows[] = {
     {"N15", "Disp|Folder|a.exe; ab\x83:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "ab\x83" + kBadPath, "", nullptr, false, nullptr, {}},
     {"N16", "Disp|Folder|ソ.exe; ソ.exe:3; 表示.txt:1100", {}, kData, {}, "", {}, kFinishes, "ソ.exe 表示.txt", nullptr, true, "d1.bin d2.bin", {}},
     {"N17", "Disp|Folder|a.exe; a.exe:5; a.exe:9", {}, kData, {}, "", {}, kFinishes, "a.exe", nullptr, true, "d1.bin d2.bin", {}},
+    // Short-name forms: another entry's name, or another file's.
+    {"N18", "Disp|Folder|Orvenna Application.exe; Orvenna Application.exe:5; ORVENN~1.EXE:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "ORVENN~1.EXE" + kBadPath, "Orvenna Application.exe", nullptr, false, nullptr, {}},
+    {"N19", "Disp|Folder|Orvenna Application.exe; Orvenna Application.exe:5; ORVE~JT4.EXE:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "ORVE~JT4.EXE" + kBadPath, "Orvenna Application.exe", nullptr, false, nullptr, {}},
+    {"N20", "Disp|Folder|a.exe; a.exe:5; OR1A2B~1.EXE:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "OR1A2B~1.EXE" + kBadPath, "a.exe", nullptr, false, nullptr, {}},
+    {"N21", "Disp|Folder|a.exe; a.exe:5; オルヴ~1.EXE:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "オルヴ~1.EXE" + kBadPath, "a.exe", nullptr, false, nullptr, {}},
+    {"N22", "Disp|Folder|a.exe; a.exe:5; オルヴェンナ~1:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "オルヴェンナ~1" + kBadPath, "a.exe", nullptr, false, nullptr, {}},
+    {"N23", "Disp|Folder|a.exe; a.exe:5; ~1.txt:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "~1.txt" + kBadPath, "a.exe", nullptr, false, nullptr, {}},
+    {"N24", "Disp|Folder|a.exe; a.exe:5; ABCDEFG~:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "ABCDEFG~" + kBadPath, "a.exe", nullptr, false, nullptr, {}},
+    {"N25", "Disp|Folder|a.exe; a.exe:5; a~b long name.txt:3", {}, kData, {}, "", {}, kFinishes, "a.exe a~b long name.txt", nullptr, true, "d1.bin d2.bin", {}},
+    {"N26", "Disp|Folder|a.exe; a.exe:5; README.T~1:3", {}, kData, {}, "", {}, kFinishes, "README.T~1 a.exe", nullptr, true, "d1.bin d2.bin", {}},
+    {"N27", "Disp|Folder|a.exe; a.exe:5; ORVENNA~1.EXE:3", {}, kData, {}, "", {}, kFinishes, "ORVENNA~1.EXE a.exe", nullptr, true, "d1.bin d2.bin", {}},
+    {"N28", "Disp|Folder|a.exe; a.exe:5; ＯＲ～１.EXE:3", {}, kData, {}, "", {}, kFinishes, "a.exe ＯＲ～１.EXE", nullptr, true, "d1.bin d2.bin", {}},
+    {"N29", "Disp|Folder|a.exe; a.exe:5; ミ1.txt:3; ×1.dat:1", {}, kData, {}, "", {}, kFinishes, "a.exe ×1.dat ミ1.txt", nullptr, true, "d1.bin d2.bin", {}},
     // Path lengths and roots.
     {"P1", "Disp|Folder|a.exe; a.exe:5", {}, kData, {}, RootForOutputPath(259), {}, kFinishes, "a.exe", nullptr, true, "d1.bin d2.bin", {}},
     {"P2", "Disp|Folder|a.exe; a.exe:5", {}, kData, {}, RootForOutputPath(260), {}, RootForOutputPath(260) + "\\Folder\\a.exe" + kBadPath, "", nullptr, false, nullptr, {}},

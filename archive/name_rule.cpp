@@ -25,6 +25,23 @@ bool IsDeviceName(const char* name) {
 
 }  // namespace
 
+bool IsShortNameForm(const char* name) {
+  int base = 0, ext = 0, dots = 0;
+  bool tilde = false;
+  for (const char* p = name; *p; p += cp932::CharLength(p)) {
+    const bool single = cp932::CharLength(p) == 1;
+    if (single && *p == '.') {
+      if (++dots > 1) return false;
+    } else if (dots == 0) {
+      ++base;
+      tilde = tilde || (single && *p == '~');
+    } else {
+      ++ext;
+    }
+  }
+  return tilde && base <= 8 && ext <= 3;
+}
+
 bool IsPlainFileName(const char* name) {
   if (!name || !*name || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
   char last = 0;
@@ -42,7 +59,7 @@ bool IsPlainFileName(const char* name) {
     ++p;
   }
   if (last == '.' || last == ' ') return false;
-  return !IsDeviceName(name);
+  return !IsDeviceName(name) && !IsShortNameForm(name);
 }
 
 }  // namespace ads

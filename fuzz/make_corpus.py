@@ -76,6 +76,9 @@ def archive_seeds():
         "no-desktop": archive(std, [("Orvenna.exe", 10)], options=b"\x00\x00\x00\x00\xff"),
         "long-desktop": archive(("d" * 31, "F", "L.exe"), [("L.exe", 1)], options=b"\x00\x00\x00\x00\xf0"),
         "bad-display": archive(("a\\b", "F", "L.exe"), [("L.exe", 1)]),
+        "short-name-entry": archive(std, [("Orvenna Application.exe", 4), ("ORVENN~1.EXE", 2), ("ORVE~JT4.EXE", 1)]),
+        "short-name-folder": archive(("ORVENN~1", "COMM~CP1", "ORVE~JT4.EXE"), [("ORVE~JT4.EXE", 1)]),
+        "tilde-names": archive(("a~b long", "Orvenna ~1", "ミ1.exe"), [("ミ1.exe", 1), ("ＯＲ～１.EXE", 2), ("README.T~1", 3)]),
     }
 
 
@@ -92,6 +95,15 @@ def path_seeds():
         "device": b"com1 .log",
         "lead-end": b"ok\x95",
         "dots": b"..",
+        "short-windows": b"COMMON~1",
+        "short-windows-ext": "ｵﾙｳﾞｪ~1.EXE".encode("cp932"),
+        "short-wine": b"ORVE~JT4.EXE",
+        "short-wine-pad": b"_~~~~AEF.DAT",
+        "short-double-byte": "オルヴ~1.EXE".encode("cp932"),
+        "tilde-long": b"a~b long name.txt",
+        "tilde-ext": b"README.T~1",
+        "trail-7e": "ミ1.txt".encode("cp932"),
+        "full-width-tilde": "ＯＲ～１.EXE".encode("cp932"),
     }
 
 
@@ -111,6 +123,9 @@ def roundtrip_seeds():
         "pad-1002": b"\x02" + struct.pack("<H", 1002) + header,
         "tables-2g": b"\x01" + header + name("a") + struct.pack("<I", 0x7FFFFFFF - 32152)
         + name("b") + struct.pack("<I", 1),
+        "short-names": b"\0" + name("Orvenna") + name("COMMON~1") + name("ORVENN~1.EXE")
+        + name("Orvenna Application.exe") + struct.pack("<H", 3) + name("ORVENN~1.EXE") + struct.pack("<H", 2)
+        + name("a~b long name.txt") + struct.pack("<H", 1),
         "tables": b"\x01" + header + name("a") + struct.pack("<I", 0) + name("b") + struct.pack("<I", 100000),
     }
 

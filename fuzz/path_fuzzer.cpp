@@ -1,9 +1,10 @@
-// Fuzz target: the path split, the install layout and the entry-name rule,
-// against properties written apart from the code. The input is up to three
-// NUL-separated fields: a path (also taken as an entry name), a profile
-// folder, and a byte for the Windows major version.
+// Fuzz target: the path split, the install layout and the entry-name rule
+// (short-name forms included), against properties written apart from the
+// code. The input is up to three NUL-separated fields: a path (also taken as
+// an entry name), a profile folder, and a byte for the Windows major version.
 #include <cstdint>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,16 @@ bool IsDevice(const std::string& name) {
          stem[3] >= '1' && stem[3] <= '9';
 }
 
+// The short-name form, restated as a pattern over the characters' classes:
+// "t" a one-byte "~", "d" a one-byte ".", "c" any other character.
+bool ShortFormByDefinition(const std::string& name) {
+  std::string shape;
+  for (const std::string& ch : Chars(name)) shape += ch == "~" ? 't' : ch == "." ? 'd' : 'c';
+  static const std::regex kShort("[ct]*t[ct]*(d[ct]*)?");
+  static const std::regex kEightThree("[ct]{1,8}(d[ct]{0,3})?");
+  return shape.size() <= 12 && std::regex_match(shape, kShort) && std::regex_match(shape, kEightThree);
+}
+
 // The entry-name rule, restated.
 bool PlainByDefinition(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
@@ -54,12 +65,61 @@ bool PlainByDefinition(const std::string& name) {
   }
   const std::string& last = chars.back();
   if (last == "." || last == " ") return false;
-  return !IsDevice(name);
+  return !IsDevice(name) && !ShortFormByDefinition(name);
+}
+
+// The short names that Windows and Wine would make for `name` (measured
+// shapes; the hash characters here come from the name's bytes). A file of
+// that name may already be in the folder: each must be refused.
+std::vector<std::string> AliasesOf(const std::string& name) {
+  std::vector<std::string> chars = Chars(name);
+  std::size_t dot = chars.size();
+  for (std::size_t i = 0; i < chars.size(); ++i)
+    if (chars[i] == ".") dot = i;
+  // Characters a short name cannot hold become "_"; Wine also replaces
+  // everything outside ASCII. Blanks and dots are dropped.
+  auto part = [&](std::size_t from, std::size_t to, std::size_t most, bool ascii) {
+    std::string out;
+    std::size_t n = 0;
+    for (std::size_t i = from; i < to && n < most; ++i) {
+      const std::string& ch = chars[i];
+      if (ch == " " || ch == ".") continue;
+      unsigned char c = static_cast<unsigned char>(ch[0]);
+      bool bad = ch.size() == 1 ? (Lead(c) || c < 0x20 || c == 0x80 || c == 0xA0 || c >= 0xFD ||
+                                   (ascii && c >= 0x80) || std::strchr("\\/:*?\"<>|+,;=[]~", c))
+                                : (ascii || !Trail(static_cast<unsigned char>(ch[1])));
+      out += bad ? "_" : ch;
+      ++n;
+    }
+    return std::make_pair(out, n);
+  };
+  unsigned hash = 0;
+  for (unsigned char c : name) hash = hash * 31 + c;
+  const char kHashChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+  std::vector<std::string> out;
+  const std::string ext = dot < chars.size() ? part(dot + 1, chars.size(), 3, false).first : "";
+  const std::string wineExt = dot < chars.size() ? part(dot + 1, chars.size(), 3, true).first : "";
+  // Windows: what fits of the name beside "~" and a number, 8 in all.
+  for (unsigned number : {1u, 9u, 10u, 99999u}) {
+    const std::string tail = "~" + std::to_string(number);
+    auto [base, n] = part(0, dot, 8 - tail.size(), false);
+    if (n == 0) base = "_";
+    out.push_back(base + tail + (ext.empty() ? "" : "." + ext));
+  }
+  // Wine: up to 4 characters, "~" up to the fifth, 3 hash characters.
+  auto [base, n] = part(0, dot, 4, true);
+  base += std::string(5 - n, '~');
+  for (int i = 0; i < 3; ++i) base += kHashChars[(hash >> (5 * i)) & 31];
+  out.push_back(base + (wineExt.empty() ? "" : "." + wineExt));
+  return out;
 }
 
 void CheckNameRule(const std::string& name) {
   const bool plain = ads::IsPlainFileName(name.c_str());
   Require(plain == PlainByDefinition(name), plain ? "refusable name passes" : "plain name refused", Escaped(name));
+  for (const std::string& alias : AliasesOf(name))
+    Require(ads::IsShortNameForm(alias.c_str()) && !ads::IsPlainFileName(alias.c_str()), "short name passes",
+            Escaped(name) + " -> " + Escaped(alias));
   if (!plain) return;
   // A plain name is one component inside its folder on the POSIX side too.
   std::string native;

@@ -35,7 +35,12 @@ class FileSystemObject {
   // Removes the folder with everything in it; `force` removes read-only
   // files and folders too. A symbolic link, junction or other reparse point
   // met on the way is removed itself and never entered: what it points to
-  // stays. Stops at the first item that cannot be removed.
+  // stays; where the system cannot remove a link itself (Wine's Unix links),
+  // the link is refused. A listed name is only ever one name in the folder
+  // that listed it, whatever characters it holds, and a tree's depth is no
+  // limit. A file that has other names loses only this one: its bytes and
+  // its read-only mark stay with the others. Stops at the first item that
+  // cannot be removed (or is refused).
   void DeleteFolder(const char* path, bool force);
   // True only when a file (not a folder) is at `path`.
   bool FileExists(const char* path) const;
@@ -48,7 +53,8 @@ CString Environ(const char* name);
 // system cannot tell.
 CString DesktopFolder();
 
-// Deletes the file at `path` (a link: the link itself).
+// Deletes the file at `path` (a link: the link itself; refused where the
+// system cannot remove the link itself).
 void Kill(const char* path);
 
 // Shows the report of `error` that nothing handled, then ends the program.

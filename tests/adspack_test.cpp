@@ -171,6 +171,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"colon", {"a:b"}, {}, "the name \"a:b\" is not a plain Windows file name"},
         Refusal{"device", {"con.txt"}, {}, "the name \"con.txt\" is not a plain Windows file name"},
         Refusal{"trailing dot", {"readme."}, {}, "the name \"readme.\" is not a plain Windows file name"},
+        Refusal{"short name of an entry", {"Orvenna Application.exe", "ORVENN~1.EXE"}, {},
+                "in/ORVENN~1.EXE: the name \"ORVENN~1.EXE\" has the form of a short (8.3) name"},
+        Refusal{"Wine short name", {"ORVE~JT4.EXE"}, {}, "the name \"ORVE~JT4.EXE\" has the form of a short (8.3) name"},
+        Refusal{"double-byte short name", {u8"オルヴ~1.EXE"}, {}, u8"the name \"オルヴ~1.EXE\" has the form of a short"},
+        Refusal{"short folder name", {"a.txt"}, {"--folder-name", "COMMON~1"},
+                "--folder-name: the name \"COMMON~1\" has the form of a short (8.3) name"},
         Refusal{"not UTF-8", {"\xff.txt"}, {}, "the name is not UTF-8 text"},
         Refusal{"case", {"Data.TXT", "data.txt"}, {}, "\"Data.TXT\" and \"data.txt\" are the same file on Windows"},
         Refusal{"full-width case", {u8"ａ.txt", u8"Ａ.txt"}, {}, u8"\"Ａ.txt\" and \"ａ.txt\" are the same file on Windows"},
@@ -185,6 +191,19 @@ INSTANTIATE_TEST_SUITE_P(
       std::replace_if(n.begin(), n.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
       return n;
     });
+
+// A tilde outside the short-name form, a trail byte 0x7E, the full-width tilde.
+TEST(AdspackCreate, PacksTildesThatNameNoOtherFile) {
+  TempDir t;
+  MakeDir(t / "in");
+  for (const char* name : {"a~b long name.txt", "README.T~1", u8"ミ1.txt", u8"ＯＲ～１.EXE", "ORVENNA~1"})
+    WriteFile(t / (std::string("in/") + name), "data");
+  Result r = Adspack({"create", "-o", t / "a.ads", "--folder-name", "Orvenna ~1", "--launch-file", "ORVENNA~1",
+                      t / "in"});
+  ASSERT_EQ(r.status, 0) << Describe(r);
+  r = Adspack({"verify", t / "a.ads"});
+  EXPECT_EQ(r.status, 0) << Describe(r);
+}
 
 TEST(AdspackCreate, RefusesLimitsAndOddInputsWithoutWriting) {
   TempDir t;
@@ -280,6 +299,10 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"name_with_backslash", [](std::string& a) { PutName(a, 1, "..\\evil.dll"); },
               "entry 1 \"..\\evil.dll\": not a plain file name"},
         Fault{"empty_name", [](std::string& a) { PutName(a, 2, ""); }, "entry 2 \"\": not a plain file name"},
+        Fault{"short_name_of_an_entry", [](std::string& a) { PutName(a, 2, "ORVENN~1.EXE"); },
+              "entry 2 \"ORVENN~1.EXE\": a short (8.3) name form, which Windows may take for another file's"},
+        Fault{"wine_short_name", [](std::string& a) { PutName(a, 2, "B~~~~AB1.TXT"); },
+              "entry 2 \"B~~~~AB1.TXT\": a short (8.3) name form"},
         Fault{"names_equal_but_for_case", [](std::string& a) { PutName(a, 2, "B.TXT"); },
               "entry 2 \"B.TXT\": the same name on Windows as entry 1 \"b.txt\""},
         Fault{"same_name", [](std::string& a) { PutName(a, 2, "b.txt"); },
@@ -292,6 +315,8 @@ INSTANTIATE_TEST_SUITE_P(
               "truncated offset table: it ends at byte 32160, the file is 32150 bytes"},
         Fault{"folder_name", [](std::string& a) { std::memcpy(&a[ads::kFolderNamePos], "..\0", 3); },
               "folder name \"..\": not a plain file name", true},
+        Fault{"folder_short_name", [](std::string& a) { std::memcpy(&a[ads::kFolderNamePos], "COMM~CP1\0", 9); },
+              "folder name \"COMM~CP1\": a short (8.3) name form", true},
         Fault{"display_name_without_nul", [](std::string& a) { std::memset(&a[ads::kDisplayNamePos], 'D', 32); },
               "display name: no NUL in its 32 bytes", true},
         Fault{"launch_file_missing", [](std::string& a) { std::memcpy(&a[ads::kLaunchFilePos], "Run.exe\0", 8); },

@@ -184,4 +184,32 @@ TEST(NameRuleTest, PlainNamesPassAndEverythingElseIsRefused) {
   for (const char* name : bad) EXPECT_FALSE(ads::IsPlainFileName(name)) << name;
 }
 
+// Names the file system may take for another file's short name: Windows'
+// "~digits" (with its hashed form once names collide), Wine's hashed shape,
+// any "~" in a name of 8.3 shape. Long names and tildes elsewhere pass.
+TEST(NameRuleTest, ShortNameFormsAreRefused) {
+  const char* refused[] = {
+      "INTERN~1", "COMMON~1", "COMMO~12", "AB12C~1.TXT", "ORVENN~1.EXE", "orvenn~1.exe", "PR1A2B~1",  // Windows
+      "COMM~CP1", "ORVE~JT4.EXE", "_~~~~AEF.DAT", "AB_C~HKE", "comm~cp1",                             // Wine
+      "~", "~1", "~.txt", "~$doc.doc", "ABCDEFG~", "A~B.TXT", "AB~1.T", "AB~1.TX~",  // "~" at the start or end
+      "オルヴ~1.EXE",     // double-byte characters in the first part, 8 bytes
+      "オルヴェンナ~1",   // 8 characters in 14 bytes
+      "AB~１", "ミ~1", "×~1.dat"};
+  for (const char* name : refused) {
+    EXPECT_TRUE(ads::IsShortNameForm(name)) << name;
+    EXPECT_FALSE(ads::IsPlainFileName(name)) << name;
+  }
+  const char* plain[] = {
+      "a~b long name.txt", "Orvenna ~1", "ORVENNA~1",
+      "COMMON~12",  // 9 characters: Windows shortens the first part for a second digit ("COMMO~12") "ORVENN~1.EXEX", "AB~1.B.C", "README.T~1", ".~1",
+      "オルヴェンナア~1",  // 9 characters
+      "ＯＲ～１.EXE", "AB～1", "～",  // the full-width tilde
+      "ミ1.txt", "×1.dat", "ミミミ", "ミ",   // trail byte 0x7E before a digit
+      "Orvenna Application.exe", "ORVENN.EXE", "COMMON1"};
+  for (const char* name : plain) {
+    EXPECT_FALSE(ads::IsShortNameForm(name)) << name;
+    EXPECT_TRUE(ads::IsPlainFileName(name)) << name;
+  }
+}
+
 }  // namespace

@@ -109,73 +109,125 @@ struct Row {
   const char* emptyFile;                   // the output that the failure left empty
   bool shortcut;
   const char* dataFiles;  // data temp folder listing; null: no data folders
-  // Plants links before the run, given drive C:'s folder, and arms the
-  // platform's hooks; each link points to C:\victim, which must stay as it
-  // was. An attack may move a folder to C:\moved.
-  std::function<void(const std::string& c, FakePlatform& platform)> plant;
+  // Plants links before the run, given drive C:'s folder; each points to
+  // C:\victim, which must stay as it was.
+  std::function<void(const std::string& c)> plant;
+  // Checks after the run, given drive C:'s folder.
+  std::function<void(const std::string& c)> check = {};
+  // Arms the platform's hooks before the run, given drive C:'s folder. An
+  // attack may move a folder to C:\moved.
+  std::function<void(const std::string& c, FakePlatform& platform)> arm = {};
 };
 
-using Plant = std::function<void(const std::string& c, FakePlatform& platform)>;
-
-void MakeVictim(const std::string& c) {
-  MakeDir(c + "/victim");
-  WriteFile(c + "/victim/canary.txt", "keep");
-}
-void LinkVictimAt(const std::string& c, const std::string& rel) {
-  std::string at = c + "/" + rel;
-  if (::symlink((c + "/victim").c_str(), at.c_str()) != 0) ADD_FAILURE() << "cannot link " << at;
-}
+using Arm = std::function<void(const std::string& c, FakePlatform& platform)>;
 
 // A folder C:\victim with a file in it, and a link at `rel` (under C:) to it.
-Plant LinkToVictim(const std::string& rel) {
-  return [rel](const std::string& c, FakePlatform&) {
-    MakeVictim(c);
-    LinkVictimAt(c, rel);
+std::function<void(const std::string&)> LinkToVictim(const std::string& rel) {
+  return [rel](const std::string& c) {
+    MakeDir(c + "/victim");
+    WriteFile(c + "/victim/canary.txt", "keep");
+    std::string at = c + "/" + rel;
+    if (::symlink((c + "/victim").c_str(), at.c_str()) != 0) ADD_FAILURE() << "cannot link " << at;
   };
 }
-// C:\victim; after the first entry, the held folder `windowsPath` (at `rel`
-// under C:) is moved to C:\moved and a link to C:\victim put in its place.
-Plant SwapForLinkAfterFirstEntry(const std::string& windowsPath, const std::string& rel) {
+std::function<void(const std::string&)> Then(std::function<void(const std::string&)> first,
+                                             std::function<void(const std::string&)> second) {
+  return [=](const std::string& c) {
+    first(c);
+    second(c);
+  };
+}
+std::function<void(const std::string&)> Folder(const std::string& rel) {
+  return [rel](const std::string& c) { MakeDir(c + "/" + rel); };
+}
+
+// C:\victim.txt, and under `rel` a second name of it, a link to it, a link
+// to nothing, or a file of another user's.
+const char kTemp[] = "ProgramData/Orvenna D/kvtemp976";
+std::function<void(const std::string&)> DataFolders() {
+  return Then(Folder("ProgramData/Orvenna D"), Folder(kTemp));
+}
+std::function<void(const std::string&)> Plant(const std::string& rel, const char* how) {
+  return [rel, how](const std::string& c) {
+    WriteFile(c + "/victim.txt", "keep");
+    const std::string at = c + "/" + rel, kind = how;
+    int r = 0;
+    if (kind == "hard link") r = ::link((c + "/victim.txt").c_str(), at.c_str());
+    if (kind == "symlink") r = ::symlink((c + "/victim.txt").c_str(), at.c_str());
+    if (kind == "dangling") r = ::symlink((c + "/made.txt").c_str(), at.c_str());
+    if (kind == "theirs") {
+      if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant another user's file";
+      WriteFile(at, "theirs");
+      r = ::chown(at.c_str(), 65534, 65534);
+    }
+    if (r != 0) ADD_FAILURE() << "cannot plant " << kind << " at " << at;
+  };
+}
+std::function<void(const std::string&)> OwnFile(const std::string& rel) {
+  return [rel](const std::string& c) {
+    struct stat st;
+    ASSERT_EQ(::lstat((c + "/" + rel).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_nlink, 1u);
+  };
+}
+std::function<void(const std::string&)> StillALink(const std::string& rel) {
+  return [rel](const std::string& c) {
+    struct stat st;
+    ASSERT_EQ(::lstat((c + "/" + rel).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ListDir(c + "/" + kTemp), "d1.bin");
+  };
+}
+const std::string kD1 = std::string(kTemp) + "/d1.bin";
+// Another program's folder under C:, with a file in it, that must stay as it was.
+std::function<void(const std::string&)> Existing(const std::string& rel) {
+  return [rel](const std::string& c) {
+    MakeDir(c + "/" + rel);
+    WriteFile(c + "/" + rel + "/canary.txt", "keep");
+  };
+}
+
+// C:\victim with a file in it, for a link to point to.
+std::function<void(const std::string&)> Victim() {
+  return [](const std::string& c) {
+    MakeDir(c + "/victim");
+    WriteFile(c + "/victim/canary.txt", "keep");
+  };
+}
+// After the first entry, the held folder `windowsPath` (at `rel` under C:)
+// is moved to C:\moved and a link to C:\victim put in its place.
+Arm SwapForLinkAfterFirstEntry(const std::string& windowsPath, const std::string& rel) {
   return [=](const std::string& c, FakePlatform& platform) {
-    MakeVictim(c);
     platform.onRecheck = [=, looks = 0](const std::string& path) mutable {
       if (path != windowsPath || ++looks != 2) return;
-      if (::rename((c + "/" + rel).c_str(), (c + "/moved").c_str()) != 0) ADD_FAILURE() << "cannot move " << rel;
-      LinkVictimAt(c, rel);
+      const std::string at = c + "/" + rel;
+      if (::rename(at.c_str(), (c + "/moved").c_str()) != 0 || ::symlink((c + "/victim").c_str(), at.c_str()) != 0)
+        ADD_FAILURE() << "cannot swap " << at;
     };
   };
 }
-// `alias` (a name in C:\Program Files) is also how the file system finds the
-// folder `other` there, which holds one file.
-Plant ShortAlias(const std::string& alias, const std::string& other) {
-  return [=](const std::string& c, FakePlatform& platform) {
-    MakeDir(c + "/Program Files/" + other);
-    WriteFile(c + "/Program Files/" + other + "/app.exe", "keep");
+// `alias` in C:\Program Files is also how the file system finds the folder
+// `other` there (a short name set by hand, which the name rule lets pass).
+Arm Alias(const std::string& alias, const std::string& other) {
+  return [=](const std::string&, FakePlatform& platform) {
     platform.aliases["C:\\Program Files\\" + alias] = "C:\\Program Files\\" + other;
   };
 }
 // A file where the folder `rel` would be.
-Plant FileAt(const std::string& rel) {
-  return [rel](const std::string& c, FakePlatform&) { WriteFile(c + "/" + rel, "not a folder"); };
+std::function<void(const std::string&)> FileAt(const std::string& rel) {
+  return [rel](const std::string& c) { WriteFile(c + "/" + rel, "not a folder"); };
 }
-// The folder `rel` made beforehand, open to everyone, by `owner` (65534:
-// another user; 0, root, stands for the administrators).
-Plant OpenFolder(const std::string& rel, uid_t owner) {
-  return [=](const std::string& c, FakePlatform&) {
+// The folder `rel` made beforehand, writable by everyone, by `owner`
+// (65534: another user; root stands for the administrators).
+std::function<void(const std::string&)> OpenFolder(const std::string& rel, uid_t owner) {
+  return [=](const std::string& c) {
     if (owner != ::geteuid() && ::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
     const std::string at = c + "/" + rel;
     MakeDir(at);
     if (::chmod(at.c_str(), 0777) != 0 || ::chown(at.c_str(), owner, owner) != 0) ADD_FAILURE() << at;
   };
-}
-Plant Then(Plant first, Plant second) {
-  return [=](const std::string& c, FakePlatform& platform) {
-    first(c, platform);
-    second(c, platform);
-  };
-}
-Plant Folder(const std::string& rel) {
-  return [rel](const std::string& c, FakePlatform&) { MakeDir(c + "/" + rel); };
 }
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.id; }
@@ -196,6 +248,16 @@ const Row kRows[] = {
     {"H8", "Disp|CON|a.exe; a.exe:5", {}, kData, {}, "", {}, std::string("C:\\Program Files\\CON") + kBadPath, nullptr, nullptr, false, nullptr, {}},
     {"H9", "..\\..\\x|Folder|a.exe; a.exe:5", {}, kData, {}, "", {}, kFinishes, "a.exe", nullptr, false, "d1.bin d2.bin", {}},
     {"H10", "Disp|Folder|..\\..\\x.exe; a.exe:5", {}, kData, {}, "", {}, kFinishes, "a.exe", nullptr, false, "d1.bin d2.bin", {}},
+    // Short-name forms: the name of another folder under the root.
+    {"H11", "Disp|COMMON~1|a.exe; a.exe:5", {}, kData, {}, "", {}, std::string("C:\\Program Files\\COMMON~1") + kBadPath, nullptr, nullptr, false, nullptr, Existing("Program Files/Common Files")},
+    {"H12", "Disp|COMM~CP1|a.exe; a.exe:5", {}, kData, {}, "", {}, std::string("C:\\Program Files\\COMM~CP1") + kBadPath, nullptr, nullptr, false, nullptr, Existing("Program Files/Common Files")},
+    {"H13", "Disp|オルヴ~1|a.exe; a.exe:5", {}, kData, {}, "", {}, std::string("C:\\Program Files\\オルヴ~1") + kBadPath, nullptr, nullptr, false, nullptr, {}},
+    {"H14", "Disp|~1|a.exe; a.exe:5", {}, kData, {}, "", {}, std::string("C:\\Program Files\\~1") + kBadPath, nullptr, nullptr, false, nullptr, {}},
+    {"H15", "Disp|Orvenna ~1|a.exe; a.exe:5", {}, kData, {}, "", {}, kFinishes, "a.exe", nullptr, true, "d1.bin d2.bin", {}},
+    {"H16", "Disp|ＯＲ～１|a.exe; a.exe:5", {}, kData, {}, "", {}, kFinishes, "a.exe", nullptr, true, "d1.bin d2.bin", {}},
+    {"H17", "Disp|ミ1|a.exe; a.exe:5", {}, kData, {}, "", {}, kFinishes, "a.exe", nullptr, true, "d1.bin d2.bin", {}},
+    {"H18", "ORVENN~1|Folder|a.exe; a.exe:5", {}, kData, {}, "", {}, kFinishes, "a.exe", nullptr, false, "d1.bin d2.bin", {}},
+    {"H19", "Disp|Folder|ORVENN~1.EXE; a.exe:5", {}, kData, {}, "", {}, kFinishes, "a.exe", nullptr, false, "d1.bin d2.bin", {}},
     // Entry counts.
     {"C1", kProgram, Count(0), kData, {}, "", {}, kFinishes, "", nullptr, true, "d1.bin d2.bin", {}},
     {"C2", kProgram, Count(-1), kData, {}, "", {}, kFinishes, "", nullptr, true, "d1.bin d2.bin", {}},
@@ -229,6 +291,19 @@ const Row kRows[] = {
     {"N15", "Disp|Folder|a.exe; ab\x83:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "ab\x83" + kBadPath, "", nullptr, false, nullptr, {}},
     {"N16", "Disp|Folder|ソ.exe; ソ.exe:3; 表示.txt:1100", {}, kData, {}, "", {}, kFinishes, "ソ.exe 表示.txt", nullptr, true, "d1.bin d2.bin", {}},
     {"N17", "Disp|Folder|a.exe; a.exe:5; a.exe:9", {}, kData, {}, "", {}, kFinishes, "a.exe", nullptr, true, "d1.bin d2.bin", {}},
+    // Short-name forms: another entry's name, or another file's.
+    {"N18", "Disp|Folder|Orvenna Application.exe; Orvenna Application.exe:5; ORVENN~1.EXE:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "ORVENN~1.EXE" + kBadPath, "Orvenna Application.exe", nullptr, false, nullptr, {}},
+    {"N19", "Disp|Folder|Orvenna Application.exe; Orvenna Application.exe:5; ORVE~JT4.EXE:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "ORVE~JT4.EXE" + kBadPath, "Orvenna Application.exe", nullptr, false, nullptr, {}},
+    {"N20", "Disp|Folder|a.exe; a.exe:5; OR1A2B~1.EXE:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "OR1A2B~1.EXE" + kBadPath, "a.exe", nullptr, false, nullptr, {}},
+    {"N21", "Disp|Folder|a.exe; a.exe:5; オルヴ~1.EXE:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "オルヴ~1.EXE" + kBadPath, "a.exe", nullptr, false, nullptr, {}},
+    {"N22", "Disp|Folder|a.exe; a.exe:5; オルヴェンナ~1:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "オルヴェンナ~1" + kBadPath, "a.exe", nullptr, false, nullptr, {}},
+    {"N23", "Disp|Folder|a.exe; a.exe:5; ~1.txt:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "~1.txt" + kBadPath, "a.exe", nullptr, false, nullptr, {}},
+    {"N24", "Disp|Folder|a.exe; a.exe:5; ABCDEFG~:3", {}, kData, {}, "", {}, std::string(kInstallFolder) + "ABCDEFG~" + kBadPath, "a.exe", nullptr, false, nullptr, {}},
+    {"N25", "Disp|Folder|a.exe; a.exe:5; a~b long name.txt:3", {}, kData, {}, "", {}, kFinishes, "a.exe a~b long name.txt", nullptr, true, "d1.bin d2.bin", {}},
+    {"N26", "Disp|Folder|a.exe; a.exe:5; README.T~1:3", {}, kData, {}, "", {}, kFinishes, "README.T~1 a.exe", nullptr, true, "d1.bin d2.bin", {}},
+    {"N27", "Disp|Folder|a.exe; a.exe:5; ORVENNA~1.EXE:3", {}, kData, {}, "", {}, kFinishes, "ORVENNA~1.EXE a.exe", nullptr, true, "d1.bin d2.bin", {}},
+    {"N28", "Disp|Folder|a.exe; a.exe:5; ＯＲ～１.EXE:3", {}, kData, {}, "", {}, kFinishes, "a.exe ＯＲ～１.EXE", nullptr, true, "d1.bin d2.bin", {}},
+    {"N29", "Disp|Folder|a.exe; a.exe:5; ミ1.txt:3; ×1.dat:1", {}, kData, {}, "", {}, kFinishes, "a.exe ×1.dat ミ1.txt", nullptr, true, "d1.bin d2.bin", {}},
     // Path lengths and roots.
     {"P1", "Disp|Folder|a.exe; a.exe:5", {}, kData, {}, RootForOutputPath(259), {}, kFinishes, "a.exe", nullptr, true, "d1.bin d2.bin", {}},
     {"P2", "Disp|Folder|a.exe; a.exe:5", {}, kData, {}, RootForOutputPath(260), {}, RootForOutputPath(260) + "\\Folder\\a.exe" + kBadPath, "", nullptr, false, nullptr, {}},
@@ -245,14 +320,20 @@ const Row kRows[] = {
     {"L1", kProgram, {}, kData, {}, "", {}, std::string("C:\\Program Files\\Folder") + kAccessDenied, nullptr, nullptr, false, nullptr, LinkToVictim("Program Files/Folder")},
     {"L2", kProgram, {}, kData, {}, "", {}, std::string("C:\\ProgramData\\Orvenna D") + kAccessDenied, "a.exe b.dat c.txt", nullptr, true, nullptr, LinkToVictim("ProgramData/Orvenna D")},
     {"L3", kProgram, {}, kData, {}, "", {}, std::string("C:\\ProgramData\\Orvenna D\\kvtemp976") + kAccessDenied, "a.exe b.dat c.txt", nullptr, true, nullptr, Then(Folder("ProgramData/Orvenna D"), LinkToVictim("ProgramData/Orvenna D/kvtemp976"))},
-    {"L10", kProgram, {}, kData, {}, "", {}, std::string("C:\\Program Files\\Folder") + kAccessDenied, nullptr, nullptr, false, nullptr, SwapForLinkAfterFirstEntry("C:\\Program Files\\Folder", "Program Files/Folder")},
-    {"L11", kProgram, {}, kData, {}, "", {}, std::string("C:\\ProgramData\\Orvenna D") + kAccessDenied, "a.exe b.dat c.txt", nullptr, true, nullptr, SwapForLinkAfterFirstEntry("C:\\ProgramData\\Orvenna D", "ProgramData/Orvenna D")},
-    {"L12", kProgram, {}, kData, {}, "", {}, std::string("C:\\ProgramData\\Orvenna D\\kvtemp976") + kAccessDenied, "a.exe b.dat c.txt", nullptr, true, nullptr, SwapForLinkAfterFirstEntry("C:\\ProgramData\\Orvenna D\\kvtemp976", "ProgramData/Orvenna D/kvtemp976")},
-    {"L13", "Disp|INTE~POJ|a.exe; a.exe:5", {}, kData, {}, "", {}, std::string("C:\\Program Files\\INTE~POJ") + kAccessDenied, nullptr, nullptr, false, nullptr, ShortAlias("INTE~POJ", "Internet Explorer")},
+    {"L4", kProgram, {}, kData, {}, "", {}, kFinishes, "a.exe b.dat c.txt", nullptr, true, "d1.bin d2.bin", Then(DataFolders(), Plant(kD1, "hard link")), OwnFile(kD1)},
+    {"L5", kProgram, {}, kData, {}, "", {}, kFinishes, "a.exe b.dat c.txt", nullptr, true, "d1.bin d2.bin", Then(DataFolders(), Plant(kD1, "symlink")), OwnFile(kD1)},
+    {"L6", kProgram, {}, kData, {}, "", {}, kFinishes, "a.exe b.dat c.txt", nullptr, true, "d1.bin d2.bin", Then(DataFolders(), Plant(kD1, "dangling")), OwnFile(kD1)},
+    {"L7", kProgram, {}, kData, {}, "", {}, std::string("C:\\ProgramData\\Orvenna D\\kvtemp976\\d1.bin") + kAccessDenied, "a.exe b.dat c.txt", nullptr, true, nullptr, Then(DataFolders(), LinkToVictim(kD1)), StillALink(kD1)},
+    {"L8", kProgram, {}, kData, {}, "C:\\", {}, kFinishes, "a.exe b.dat c.txt", nullptr, true, "d1.bin d2.bin", Then(Folder("Folder"), Plant("Folder/a.exe", "hard link")), OwnFile("Folder/a.exe")},
+    {"L9", kProgram, {}, kData, {}, "", {}, kFinishes, "a.exe b.dat c.txt", nullptr, true, "d1.bin d2.bin", Then(DataFolders(), Plant(kD1, "theirs")), OwnFile(kD1)},
+    {"L10", kProgram, {}, kData, {}, "", {}, std::string("C:\\Program Files\\Folder") + kAccessDenied, nullptr, nullptr, false, nullptr, Victim(), {}, SwapForLinkAfterFirstEntry("C:\\Program Files\\Folder", "Program Files/Folder")},
+    {"L11", kProgram, {}, kData, {}, "", {}, std::string("C:\\ProgramData\\Orvenna D") + kAccessDenied, "a.exe b.dat c.txt", nullptr, true, nullptr, Victim(), {}, SwapForLinkAfterFirstEntry("C:\\ProgramData\\Orvenna D", "ProgramData/Orvenna D")},
+    {"L12", kProgram, {}, kData, {}, "", {}, std::string("C:\\ProgramData\\Orvenna D\\kvtemp976") + kAccessDenied, "a.exe b.dat c.txt", nullptr, true, nullptr, Victim(), {}, SwapForLinkAfterFirstEntry("C:\\ProgramData\\Orvenna D\\kvtemp976", "ProgramData/Orvenna D/kvtemp976")},
+    {"L13", "Disp|IEXPLORE|a.exe; a.exe:5", {}, kData, {}, "", {}, std::string("C:\\Program Files\\IEXPLORE") + kAccessDenied, nullptr, nullptr, false, nullptr, Existing("Program Files/Internet Explorer"), {}, Alias("IEXPLORE", "Internet Explorer")},
     {"L14", kProgram, {}, kData, {}, "", {}, std::string("C:\\Program Files\\Folder") + kAccessDenied, nullptr, nullptr, false, nullptr, FileAt("Program Files/Folder")},
     {"L15", kProgram, {}, kData, {}, "", {}, std::string("C:\\ProgramData\\Orvenna D") + kAccessDenied, "a.exe b.dat c.txt", nullptr, true, nullptr, OpenFolder("ProgramData/Orvenna D", 65534)},
-    {"L16", kProgram, {}, kData, {}, "", {}, std::string("C:\\ProgramData\\Orvenna D\\kvtemp976") + kAccessDenied, "a.exe b.dat c.txt", nullptr, true, nullptr, Then(Folder("ProgramData/Orvenna D"), OpenFolder("ProgramData/Orvenna D/kvtemp976", 65534))},
-    {"L17", kProgram, {}, kData, {}, "", {}, kFinishes, "a.exe b.dat c.txt", nullptr, true, "d1.bin d2.bin", Then(OpenFolder("ProgramData/Orvenna D", 0), OpenFolder("ProgramData/Orvenna D/kvtemp976", 0))},
+    {"L16", kProgram, {}, kData, {}, "", {}, std::string("C:\\ProgramData\\Orvenna D\\kvtemp976") + kAccessDenied, "a.exe b.dat c.txt", nullptr, true, nullptr, Then(Folder("ProgramData/Orvenna D"), OpenFolder(kTemp, 65534))},
+    {"L17", kProgram, {}, kData, {}, "", {}, kFinishes, "a.exe b.dat c.txt", nullptr, true, "d1.bin d2.bin", Then(OpenFolder("ProgramData/Orvenna D", 0), OpenFolder(kTemp, 0))},
 };
 
 std::string MessageOf(const CFileException& e) {
@@ -321,8 +402,9 @@ TEST_P(BadInput, ClearMessageAndNothingLost) {
     if (!rootMissing) MakeRoot(root);
     std::strcpy(cmd_.m_szInstallRoot, root.c_str());
   }
-  if (row.plant) row.plant(dir_ / "c", platform_);
-  if (IsSkipped()) return;
+  if (row.plant) row.plant(dir_ / "c");
+  if (row.arm) row.arm(dir_ / "c", platform_);
+  if (IsSkipped() || HasFailure()) return;
   const TreeSnapshot before = SnapshotTree(dir_.path());
 
   // As the dialog opens.
@@ -385,14 +467,14 @@ TEST_P(BadInput, ClearMessageAndNothingLost) {
   } else if (!row.plant) {
     EXPECT_FALSE(Exists(Native("C:\\ProgramData\\Orvenna D")));
   }
-  // Data folders that the run wrote into are the installer's, writable by
-  // it alone, whoever made them.
+  if (row.check) row.check(dir_ / "c");
+  // Data folders that the run wrote into are closed to other users, whoever
+  // made them.
   if (row.dataFiles) {
     for (const std::string& d : {std::string("C:\\ProgramData\\Orvenna D"), temp}) {
       struct stat st;
       ASSERT_EQ(::stat(Native(d).c_str(), &st), 0) << d;
       EXPECT_EQ(st.st_mode & 07777, 0755u) << d;
-      EXPECT_EQ(st.st_uid, ::geteuid()) << d;
     }
   }
 }

@@ -390,6 +390,38 @@ const UninstallRow kUninstallRows[] = {
        ::chmod((c + "/kvtemp977").c_str(), 0555);
      },
      0, nullptr, true},
+    // Names that are one name in their folder, whatever they hold: "..\",
+    // "¥" and characters without a code page 932 form; C:\victim beside
+    // C:\kvtemp977 is what "..\victim" joined to its path would name.
+    {"U14",
+     [](const std::string& c, const std::string&) {
+       MakeDir(c + "/victim");
+       WriteFile(c + "/victim/canary.txt", "keep");
+       // UTF-8 bytes: the host side's names are the bytes of the Unix names.
+       for (const char* name : {"..\\victim", "..\xC2\xA5victim", "\xE3\x80\x9C", "\xED\x95\x9C\xEA\xB5\xAD",
+                                "\xC3\xA9", "\xE2\x82\xAC"}) {
+         MakeDir(c + "/kvtemp977/" + name);
+         WriteFile(c + "/kvtemp977/" + name + "/x.txt", "x");
+         WriteFile(c + "/kvtemp977/" + name + ".txt", "x");
+       }
+     },
+     0, "victim/canary.txt", true},
+    {"U15",
+     [](const std::string& c, const std::string&) {
+       std::string deep = c + "/Program Files/Orvenna";
+       for (int level = 0; level < 30; ++level) MakeDir(deep += "/0123456789abcdefghij");
+       WriteFile(deep + "/ro.txt", "x");
+       ::chmod((deep + "/ro.txt").c_str(), 0444);
+     },
+     0, nullptr, true},
+    {"U16",
+     [](const std::string& c, const std::string& outside) {
+       WriteFile(outside + "/victim/kept.txt", "kept");
+       ::chmod((outside + "/victim/kept.txt").c_str(), 0444);
+       if (::link((outside + "/victim/kept.txt").c_str(), (c + "/kvtemp977/twin.txt").c_str()) != 0)
+         ADD_FAILURE() << "cannot link twin.txt";
+     },
+     0, nullptr, true},
 };
 
 class UninstallBadInput : public UninstallTest, public ::testing::WithParamInterface<UninstallRow> {};

@@ -213,10 +213,11 @@ TEST_F(InstallHoldTest, HeldDataFoldersCannotBeMovedWhileEntriesAreWritten) {
 }
 
 // Wine's short names are not Windows' "~1" form: it makes them from a hash
-// of the long name ("INTE~POJ" for "Internet Explorer Long"). A header
-// folder name that is such an alias of a folder already there is refused
-// once the folder is held, before anything is written into that folder.
-TEST_F(InstallHoldTest, FolderNameThatIsAnotherFoldersShortAliasIsRefused) {
+// of the long name ("INTE~POJ" for "Internet Explorer Long"). The name rule
+// refuses that shape before any folder is made; behind it, the hold takes
+// a folder only by its own long name: asked for by an alias, it refuses
+// the folder (which is there, so not as absent), and it writes nothing.
+TEST_F(InstallHoldTest, HoldRefusesAFolderThatIsNotTheLongNameAskedFor) {
   const std::string other = dir_ + "\\root\\Internet Explorer Long";
   ASSERT_TRUE(::CreateDirectoryA(other.c_str(), nullptr));
   WriteFileA(other + "\\iexplore.exe", "keep");
@@ -227,16 +228,15 @@ TEST_F(InstallHoldTest, FolderNameThatIsAnotherFoldersShortAliasIsRefused) {
   std::printf("[ wine ] short name of \"Internet Explorer Long\": %s\n", alias.c_str());
   ASSERT_NE(alias, "Internet Explorer Long");
 
-  cmd_.m_strFolderName = alias.c_str();
-  std::optional<CFileException> e = Run(&InstallCommand::InstallProgram);
-  ASSERT_TRUE(e);
-  // The name rule may refuse the alias's shape first (badPath, before the
-  // folder is made); where it does not, the hold refuses the folder.
-  EXPECT_TRUE(e->m_cause == CFileException::accessDenied || e->m_cause == CFileException::badPath) << e->m_cause;
-  EXPECT_EQ(e->m_strFileName.str(), dir_ + "\\root\\" + alias);
+  const std::string byAlias = dir_ + "\\root\\" + alias;
+  bool absent = true;
+  EXPECT_FALSE(platform_.HoldFolder(byAlias.c_str(), alias.c_str(), false, &absent));
+  EXPECT_FALSE(absent);
+  // The same folder by its own name, in another case, is held.
+  EXPECT_TRUE(platform_.HoldFolder(byAlias.c_str(), "INTERNET EXPLORER LONG", false, &absent));
+  EXPECT_TRUE(platform_.HoldFolder(other.c_str(), "internet explorer long", false, &absent));
   EXPECT_EQ(Listing(other), "iexplore.exe");
   EXPECT_EQ(ReadFileA(other + "\\iexplore.exe"), "keep");
-  EXPECT_EQ(Listing(dir_ + "\\root"), "Internet Explorer Long");
 }
 
 // Names are compared as Windows compares them: an existing folder whose

@@ -138,12 +138,14 @@ TEST(WinRuntimeServices, EnvironmentAndDesktop) {
 }
 
 // Scenario hook for tests/win/link_removal.sh: removes the folder named by
-// ORV_REMOVE_TREE and prints the run-time error number (0: none).
+// ORV_REMOVE_TREE, or deletes the file named by ORV_KILL_FILE, and prints the
+// run-time error number (0: none).
 TEST(WinRuntimeScenario, RemoveNamedTree) {
   const char* tree = std::getenv("ORV_REMOVE_TREE");
-  if (!tree) GTEST_SKIP() << "run by link_removal.sh";
+  const char* file = std::getenv("ORV_KILL_FILE");
+  if (!tree && !file) GTEST_SKIP() << "run by link_removal.sh";
   rt::FileSystemObject fso;
-  int error = ErrorOf([&] { fso.DeleteFolder(tree, true); });
+  int error = ErrorOf([&] { tree ? fso.DeleteFolder(tree, true) : rt::Kill(file); });
   std::printf("error %d\n", error);
 }
 

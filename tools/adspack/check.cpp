@@ -14,6 +14,12 @@ namespace {
 
 std::string Quoted(const std::string& cp932) { return "\"" + Shown(cp932) + "\""; }
 
+// The problem with a name that the name rule refuses.
+std::string NotPlain(const std::string& cp932) {
+  return ads::IsShortNameForm(cp932.c_str()) ? "a short (8.3) name form, which Windows may take for another file's"
+                                             : "not a plain file name";
+}
+
 std::string Field(const std::string& tables, std::size_t pos, bool* hasNul) {
   const char* f = tables.data() + pos;
   const void* nul = std::memchr(f, '\0', ads::kStringFieldSize);
@@ -26,7 +32,7 @@ void CheckHeaderName(ArchiveView* v, const std::string& tables, int pos, const c
   *out = Field(tables, static_cast<std::size_t>(pos), &hasNul);
   if (!hasNul) v->problems.push_back(std::string(what) + ": no NUL in its 32 bytes");
   else if (!ads::IsPlainFileName(out->c_str()))
-    v->problems.push_back(std::string(what) + " " + Quoted(*out) + ": not a plain file name");
+    v->problems.push_back(std::string(what) + " " + Quoted(*out) + ": " + NotPlain(*out));
 }
 
 }  // namespace
@@ -98,7 +104,7 @@ bool ReadArchive(const std::string& path, ArchiveKind kind, ArchiveView* v, std:
     if (!hasNul) problems.push_back("entry " + std::to_string(i) + ": no NUL in its name field");
     // Text that is not code page 932 also fails the name rule; say the more telling of the two.
     else if (!ToUtf8(e.name, &e.utf8)) problems.push_back(label + ": not code page 932 text");
-    else if (!ads::IsPlainFileName(e.name.c_str())) problems.push_back(label + ": not a plain file name");
+    else if (!ads::IsPlainFileName(e.name.c_str())) problems.push_back(label + ": " + NotPlain(e.name));
     auto [it, fresh] = seen.emplace(FoldKey(e.name), i);
     if (!fresh) {
       const std::string& other = v->entries[static_cast<std::size_t>(it->second)].name;

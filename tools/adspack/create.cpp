@@ -53,6 +53,12 @@ bool Cp932Name(const std::string& utf8, const std::string& what, std::string* cp
                       " bytes in code page 932; at most 31 fit");
     return false;
   }
+  if (ads::IsShortNameForm(cp932->c_str())) {
+    errors->push_back(what + ": the name \"" + utf8 +
+                      "\" has the form of a short (8.3) name, which Windows may take for another file's (a \"~\" "
+                      "in at most 8 characters before the only dot)");
+    return false;
+  }
   if (!ads::IsPlainFileName(cp932->c_str())) {
     errors->push_back(what + ": the name \"" + utf8 +
                       "\" is not a plain Windows file name (a character of \\/:*?\"<>| or a control "

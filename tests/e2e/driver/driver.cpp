@@ -27,6 +27,7 @@
 //   choose HWND PATH           folder chooser HWND: select PATH, press OK
 //   hold PATH                  keeps PATH open without sharing until killed
 //   version                    "platform major.minor" of GetVersionExA
+//   short PATH                 the last component of PATH's short (8.3) name
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -306,6 +307,15 @@ int Run(std::vector<std::wstring> a) {
     char b[64];
     std::snprintf(b, sizeof b, "%lu %lu.%lu", v.dwPlatformId, v.dwMajorVersion, v.dwMinorVersion);
     Out(b);
+    return 0;
+  }
+  if (cmd == L"short" && need(1)) {
+    // The alias that the file system answers to, as Wine makes it.
+    wchar_t b[MAX_PATH];
+    DWORD n = GetShortPathNameW(a[0].c_str(), b, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return Fail("no short name");
+    std::wstring s(b, n);
+    Out(Narrow(s.substr(s.find_last_of(L'\\') + 1), CP_UTF8));
     return 0;
   }
   if (!need(1)) return Fail("missing arguments");

@@ -35,11 +35,39 @@ bool Append(char* buffer, std::size_t size, const char* text) {
 }
 
 // The kit runs elevated, and the shared data folder lies where any user may
-// make folders: a destination that somebody replaced by a link or junction
-// would have the install write wherever it points. Refused, naming it.
-void RefuseLink(InstallPlatform& platform, const char* folder) {
-  if (platform.IsLink(folder)) throw CFileException(CFileException::accessDenied, -1, folder);
-}
+// make folders: a destination that somebody replaced by a link or junction,
+// or a short name that is another folder's alias, would have the install
+// write wherever it points. Each destination is held from its check to the
+// end of its step and looked at again before every entry; a folder that is
+// not the one asked for is refused, naming it, before anything lands in it.
+class Destination {
+ public:
+  Destination(InstallPlatform& platform, const char* path, const char* longName, bool secure)
+      : platform_(platform), path_(path), longName_(longName ? longName : ""), hasLongName_(longName != nullptr),
+        secure_(secure) {
+    Check();
+  }
+
+  // A folder that is not there is looked for again before the next entry:
+  // if it stays away, that entry's open reports it as it always has.
+  void Check() {
+    if (hold_) {
+      if (!hold_->StillNamed()) Refuse();
+      return;
+    }
+    bool absent = false;
+    hold_ = platform_.HoldFolder(path_, hasLongName_ ? longName_.c_str() : nullptr, secure_, &absent);
+    if (!hold_ && !absent) Refuse();
+  }
+
+ private:
+  [[noreturn]] void Refuse() const { throw CFileException(CFileException::accessDenied, -1, path_); }
+
+  InstallPlatform& platform_;
+  const CString path_, longName_;
+  const bool hasLongName_, secure_;
+  std::unique_ptr<FolderHold> hold_;
+};
 
 }  // namespace
 
@@ -69,11 +97,14 @@ void InstallCommand::InstallProgram(InstallPlatform& platform) {
   // One level; an existing folder is fine, a missing parent shows at the
   // first entry's open.
   platform.CreateFolder(szInstallPath);
-  RefuseLink(platform, szInstallPath);
+  Destination folder(platform, szInstallPath, m_strFolderName, false);
 
   // Read anew on every run; N <= 0 extracts nothing.
   const int nCount = ads::ReadEntryCount(m_szProgramArchivePath, m_nCountPos);
-  for (int i = 0; i < nCount; ++i) ExtractProgramEntry(i);
+  for (int i = 0; i < nCount; ++i) {
+    folder.Check();
+    ExtractProgramEntry(i);
+  }
 
   // The install path becomes the shortcut's target.
   bool targetFits = Append(szInstallPath, sizeof szInstallPath, "\\") &&
@@ -92,10 +123,17 @@ void InstallCommand::InstallProgram(InstallPlatform& platform) {
 }
 
 void InstallCommand::InstallData(InstallPlatform& platform) {
+  // Both data folders may have been made beforehand by any user: one of
+  // another user is refused, and ours are closed to other users before
+  // anything is written into them.
   platform.CreateFolder(m_strDataRoot);
-  RefuseLink(platform, m_strDataRoot);
+  Destination root(platform, m_strDataRoot, nullptr, true);
   platform.CreateFolder(m_strDataTempDir);
-  RefuseLink(platform, m_strDataTempDir);
+  Destination temp(platform, m_strDataTempDir, nullptr, true);
   const int nCount = ads::ReadEntryCount(m_szDataArchivePath, m_nCountPos);
-  for (int i = 0; i < nCount; ++i) ExtractDataEntry(i);
+  for (int i = 0; i < nCount; ++i) {
+    root.Check();
+    temp.Check();
+    ExtractDataEntry(i);
+  }
 }

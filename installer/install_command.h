@@ -3,7 +3,21 @@
 // also runs in host tests against real folders.
 #pragma once
 
+#include <memory>
+
 #include "installer/install_state.h"
+
+// A destination folder held open for one step of the install. Where the
+// platform can, the hold keeps the folder from being renamed, removed or
+// replaced by a link while entries are written into it; closed when
+// destroyed.
+class FolderHold {
+ public:
+  virtual ~FolderHold() = default;
+  // Asked before each entry: whether the folder's path still names the held
+  // folder (where the hold itself cannot keep the path from changing).
+  virtual bool StillNamed() { return true; }
+};
 
 // Platform operations of the install command, so the whole sequence runs in host tests.
 class InstallPlatform {
@@ -11,9 +25,20 @@ class InstallPlatform {
   virtual ~InstallPlatform() = default;
   // CreateDirectoryA, one level; result ignored.
   virtual void CreateFolder(const char* path) = 0;
-  // True when a symbolic link, junction or other reparse point is at `path`.
-  // The default serves stand-ins on file systems without links.
-  virtual bool IsLink(const char* /*path*/) { return false; }
+  // Opens the folder at `path` and holds it for the step, checked by that
+  // handle: a folder, not a link, junction or other reparse point; with a
+  // `longName`, one whose own (long) name is that name as Windows compares
+  // names, not another folder's short alias; with `secure`, one that the
+  // administrators, the system or the installing user own, then made the
+  // administrators' (owner and a protected access list) where the system
+  // has access rights. Null when a check fails or the folder cannot be
+  // held; then *absent says whether nothing is at `path` at all. The
+  // default serves stand-ins on file systems without links.
+  virtual std::unique_ptr<FolderHold> HoldFolder(const char* /*path*/, const char* /*longName*/, bool /*secure*/,
+                                                 bool* absent) {
+    *absent = false;
+    return std::make_unique<FolderHold>();
+  }
   // SHGetSpecialFolderLocation + SHGetPathFromIDListA (+ CoTaskMemFree); false: none.
   virtual bool GetDesktopFolder(char (&path)[kMaxPath]) = 0;
   // The shortcut writer, with null arguments, description and working folder.

@@ -114,7 +114,12 @@ struct Row {
   std::function<void(const std::string& c)> plant;
   // Checks after the run, given drive C:'s folder.
   std::function<void(const std::string& c)> check = {};
+  // Arms the platform's hooks before the run, given drive C:'s folder. An
+  // attack may move a folder to C:\moved.
+  std::function<void(const std::string& c, FakePlatform& platform)> arm = {};
 };
+
+using Arm = std::function<void(const std::string& c, FakePlatform& platform)>;
 
 // A folder C:\victim with a file in it, and a link at `rel` (under C:) to it.
 std::function<void(const std::string&)> LinkToVictim(const std::string& rel) {
@@ -181,6 +186,47 @@ std::function<void(const std::string&)> Existing(const std::string& rel) {
   return [rel](const std::string& c) {
     MakeDir(c + "/" + rel);
     WriteFile(c + "/" + rel + "/canary.txt", "keep");
+  };
+}
+
+// C:\victim with a file in it, for a link to point to.
+std::function<void(const std::string&)> Victim() {
+  return [](const std::string& c) {
+    MakeDir(c + "/victim");
+    WriteFile(c + "/victim/canary.txt", "keep");
+  };
+}
+// After the first entry, the held folder `windowsPath` (at `rel` under C:)
+// is moved to C:\moved and a link to C:\victim put in its place.
+Arm SwapForLinkAfterFirstEntry(const std::string& windowsPath, const std::string& rel) {
+  return [=](const std::string& c, FakePlatform& platform) {
+    platform.onRecheck = [=, looks = 0](const std::string& path) mutable {
+      if (path != windowsPath || ++looks != 2) return;
+      const std::string at = c + "/" + rel;
+      if (::rename(at.c_str(), (c + "/moved").c_str()) != 0 || ::symlink((c + "/victim").c_str(), at.c_str()) != 0)
+        ADD_FAILURE() << "cannot swap " << at;
+    };
+  };
+}
+// `alias` in C:\Program Files is also how the file system finds the folder
+// `other` there (a short name set by hand, which the name rule lets pass).
+Arm Alias(const std::string& alias, const std::string& other) {
+  return [=](const std::string&, FakePlatform& platform) {
+    platform.aliases["C:\\Program Files\\" + alias] = "C:\\Program Files\\" + other;
+  };
+}
+// A file where the folder `rel` would be.
+std::function<void(const std::string&)> FileAt(const std::string& rel) {
+  return [rel](const std::string& c) { WriteFile(c + "/" + rel, "not a folder"); };
+}
+// The folder `rel` made beforehand, writable by everyone, by `owner`
+// (65534: another user; root stands for the administrators).
+std::function<void(const std::string&)> OpenFolder(const std::string& rel, uid_t owner) {
+  return [=](const std::string& c) {
+    if (owner != ::geteuid() && ::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+    const std::string at = c + "/" + rel;
+    MakeDir(at);
+    if (::chmod(at.c_str(), 0777) != 0 || ::chown(at.c_str(), owner, owner) != 0) ADD_FAILURE() << at;
   };
 }
 
@@ -280,6 +326,14 @@ const Row kRows[] = {
     {"L7", kProgram, {}, kData, {}, "", {}, std::string("C:\\ProgramData\\Orvenna D\\kvtemp976\\d1.bin") + kAccessDenied, "a.exe b.dat c.txt", nullptr, true, nullptr, Then(DataFolders(), LinkToVictim(kD1)), StillALink(kD1)},
     {"L8", kProgram, {}, kData, {}, "C:\\", {}, kFinishes, "a.exe b.dat c.txt", nullptr, true, "d1.bin d2.bin", Then(Folder("Folder"), Plant("Folder/a.exe", "hard link")), OwnFile("Folder/a.exe")},
     {"L9", kProgram, {}, kData, {}, "", {}, kFinishes, "a.exe b.dat c.txt", nullptr, true, "d1.bin d2.bin", Then(DataFolders(), Plant(kD1, "theirs")), OwnFile(kD1)},
+    {"L10", kProgram, {}, kData, {}, "", {}, std::string("C:\\Program Files\\Folder") + kAccessDenied, nullptr, nullptr, false, nullptr, Victim(), {}, SwapForLinkAfterFirstEntry("C:\\Program Files\\Folder", "Program Files/Folder")},
+    {"L11", kProgram, {}, kData, {}, "", {}, std::string("C:\\ProgramData\\Orvenna D") + kAccessDenied, "a.exe b.dat c.txt", nullptr, true, nullptr, Victim(), {}, SwapForLinkAfterFirstEntry("C:\\ProgramData\\Orvenna D", "ProgramData/Orvenna D")},
+    {"L12", kProgram, {}, kData, {}, "", {}, std::string("C:\\ProgramData\\Orvenna D\\kvtemp976") + kAccessDenied, "a.exe b.dat c.txt", nullptr, true, nullptr, Victim(), {}, SwapForLinkAfterFirstEntry("C:\\ProgramData\\Orvenna D\\kvtemp976", "ProgramData/Orvenna D/kvtemp976")},
+    {"L13", "Disp|IEXPLORE|a.exe; a.exe:5", {}, kData, {}, "", {}, std::string("C:\\Program Files\\IEXPLORE") + kAccessDenied, nullptr, nullptr, false, nullptr, Existing("Program Files/Internet Explorer"), {}, Alias("IEXPLORE", "Internet Explorer")},
+    {"L14", kProgram, {}, kData, {}, "", {}, std::string("C:\\Program Files\\Folder") + kAccessDenied, nullptr, nullptr, false, nullptr, FileAt("Program Files/Folder")},
+    {"L15", kProgram, {}, kData, {}, "", {}, std::string("C:\\ProgramData\\Orvenna D") + kAccessDenied, "a.exe b.dat c.txt", nullptr, true, nullptr, OpenFolder("ProgramData/Orvenna D", 65534)},
+    {"L16", kProgram, {}, kData, {}, "", {}, std::string("C:\\ProgramData\\Orvenna D\\kvtemp976") + kAccessDenied, "a.exe b.dat c.txt", nullptr, true, nullptr, Then(Folder("ProgramData/Orvenna D"), OpenFolder(kTemp, 65534))},
+    {"L17", kProgram, {}, kData, {}, "", {}, kFinishes, "a.exe b.dat c.txt", nullptr, true, "d1.bin d2.bin", Then(OpenFolder("ProgramData/Orvenna D", 0), OpenFolder(kTemp, 0))},
 };
 
 std::string MessageOf(const CFileException& e) {
@@ -349,6 +403,7 @@ TEST_P(BadInput, ClearMessageAndNothingLost) {
     std::strcpy(cmd_.m_szInstallRoot, root.c_str());
   }
   if (row.plant) row.plant(dir_ / "c");
+  if (row.arm) row.arm(dir_ / "c", platform_);
   if (IsSkipped() || HasFailure()) return;
   const TreeSnapshot before = SnapshotTree(dir_.path());
 
@@ -379,7 +434,7 @@ TEST_P(BadInput, ClearMessageAndNothingLost) {
   const std::string dataRel = Rel("C:\\ProgramData\\Orvenna D");
   const std::string linkRel = Rel(std::string(kDesktop) + "\\Disp.lnk");
   auto allowed = [&](const std::string& p) {
-    for (const std::string& place : {installRel, dataRel})
+    for (const std::string& place : {installRel, dataRel, std::string("c/moved")})
       if (p == place || p.rfind(place + "/", 0) == 0) return true;
     return p == linkRel;
   };
@@ -413,6 +468,15 @@ TEST_P(BadInput, ClearMessageAndNothingLost) {
     EXPECT_FALSE(Exists(Native("C:\\ProgramData\\Orvenna D")));
   }
   if (row.check) row.check(dir_ / "c");
+  // Data folders that the run wrote into are closed to other users, whoever
+  // made them.
+  if (row.dataFiles) {
+    for (const std::string& d : {std::string("C:\\ProgramData\\Orvenna D"), temp}) {
+      struct stat st;
+      ASSERT_EQ(::stat(Native(d).c_str(), &st), 0) << d;
+      EXPECT_EQ(st.st_mode & 07777, 0755u) << d;
+    }
+  }
 }
 
 // The document's installer rows are this table's rows, in the same order.

@@ -346,6 +346,116 @@ TEST_F(InstallCommandTest, InstallRootTooLongForTheInstallPathIsRefused) {
   ExpectWaitBalanced();
 }
 
+// A destination folder swapped for a symbolic link between two entries, as
+// a local user could do to a folder under the all-users profile: the next
+// look before an entry finds that the path no longer names the held folder,
+// and the run stops there, naming it. Nothing lands behind the link; what
+// was written before stays in the folder that was moved away.
+struct SwapCase {
+  const char* what;
+  const char* folder;  // the held folder, swapped after the first entry
+  const char* moved;   // what the moved folder holds then ("sub/name" below it)
+};
+
+void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.what; }
+
+class FolderSwap : public InstallCommandTest, public ::testing::WithParamInterface<SwapCase> {};
+
+TEST_P(FolderSwap, LaterEntriesDoNotLandBehindTheLink) {
+  const SwapCase& c = GetParam();
+  Prepare(kStandard);
+  const std::string victim = *dir_ / "victim", moved = *dir_ / "moved";
+  MakeDir(victim);
+  WriteFile(victim + "/canary.txt", "keep");
+  int looks = 0;
+  platform_.onRecheck = [&](const std::string& path) {
+    if (path != c.folder || ++looks != 2) return;  // the look before the second entry
+    ASSERT_EQ(::rename(Native(path).c_str(), moved.c_str()), 0) << std::strerror(errno);
+    ASSERT_EQ(::symlink(victim.c_str(), Native(path).c_str()), 0) << std::strerror(errno);
+  };
+  std::optional<CFileException> e = Install();
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->m_cause, CFileException::accessDenied);
+  EXPECT_STREQ(e->m_strFileName, c.folder);
+  EXPECT_EQ(ListDir(victim), "canary.txt");
+  EXPECT_EQ(ReadFile(victim + "/canary.txt"), "keep");
+  const std::string movedFiles = c.moved;
+  const std::size_t slash = movedFiles.find('/');
+  const std::string sub = slash == std::string::npos ? "" : "/" + movedFiles.substr(0, slash);
+  const std::string name = slash == std::string::npos ? movedFiles : movedFiles.substr(slash + 1);
+  EXPECT_EQ(ListDir(moved + sub), name);
+  const std::string description = std::string(c.folder).find("Program Files") != std::string::npos ? kStandard : kData;
+  EXPECT_EQ(ReadFile(moved + sub + "/" + name), EntriesOf(description).front().data);
+  EXPECT_TRUE(platform_.boxes.empty());
+  ExpectWaitBalanced();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FolderSwap,
+    ::testing::Values(SwapCase{"InstallFolder", "C:\\Program Files\\Folder", "a.exe"},
+                      SwapCase{"SharedDataFolder", "C:\\ProgramData\\Orvenna D", "kvtemp976/d1.bin"},
+                      SwapCase{"DataTempFolder", "C:\\ProgramData\\Orvenna D\\kvtemp976", "d1.bin"}),
+    [](const ::testing::TestParamInfo<SwapCase>& info) { return std::string(info.param.what); });
+
+// Any user may make the shared data folder and its temp folder before the
+// install. One made by another user is refused, naming it, before anything
+// is written into it; ours (here: root's, standing for the administrators')
+// are closed to other users (mode 0755) before they are written into. The
+// install folder, under a root that the user chose, is left as it is.
+struct OwnerCase {
+  const char* what;
+  uid_t rootOwner, tempOwner;  // 65534: another user
+  const char* refused;         // null: the install finishes
+};
+
+void PrintTo(const OwnerCase& c, std::ostream* os) { *os << c.what; }
+
+class DataFolderOwner : public InstallCommandTest, public ::testing::WithParamInterface<OwnerCase> {};
+
+TEST_P(DataFolderOwner, OtherUsersFoldersAreRefusedOursClosed) {
+  const OwnerCase& c = GetParam();
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+  Prepare(kStandard);
+  const std::string root = Native("C:\\ProgramData\\Orvenna D"), temp = root + "/kvtemp976";
+  const std::string folder = Native("C:\\Program Files\\Folder");
+  for (const auto& [d, owner] : {std::pair<std::string, uid_t>{root, c.rootOwner}, {temp, c.tempOwner}, {folder, 65534}}) {
+    MakeDir(d);
+    ASSERT_EQ(::chmod(d.c_str(), 0777), 0);
+    ASSERT_EQ(::chown(d.c_str(), owner, owner), 0);
+  }
+  std::optional<CFileException> e = Install();
+  ExpectProgramFiles("C:\\Program Files\\Folder");
+  struct stat st;
+  ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0777u);
+  if (c.refused) {
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->m_cause, CFileException::accessDenied);
+    EXPECT_STREQ(e->m_strFileName, c.refused);
+    EXPECT_EQ(ListDir(temp), "");
+    EXPECT_TRUE(platform_.boxes.empty());
+    ASSERT_EQ(::stat(Native(c.refused).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0777u) << "a refused folder is left as it was";
+  } else {
+    EXPECT_FALSE(e);
+    ExpectDataFiles();
+    EXPECT_EQ(platform_.secured, (std::vector<std::string>{"C:\\ProgramData\\Orvenna D",
+                                                           "C:\\ProgramData\\Orvenna D\\kvtemp976"}));
+    for (const std::string& d : {root, temp}) {
+      ASSERT_EQ(::stat(d.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0755u) << d;
+    }
+    ExpectFinished();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataFolderOwner,
+    ::testing::Values(OwnerCase{"OursOpenToAll", 0, 0, nullptr},
+                      OwnerCase{"SharedDataFolderOfAnotherUser", 65534, 0, "C:\\ProgramData\\Orvenna D"},
+                      OwnerCase{"TempFolderOfAnotherUser", 0, 65534, "C:\\ProgramData\\Orvenna D\\kvtemp976"}),
+    [](const ::testing::TestParamInfo<OwnerCase>& info) { return std::string(info.param.what); });
+
 // How a sweep fails the n-th operation of one kind: with an error of its
 // own, or (reads and writes) by transferring 3 bytes of what was asked.
 struct SweepKind {

@@ -10,7 +10,7 @@ class Win32InstallPlatform : public InstallPlatform {
  public:
   explicit Win32InstallPlatform(const CWnd& owner) : owner_(owner) {}
   void CreateFolder(const char* path) override;
-  bool IsLink(const char* path) override;
+  std::unique_ptr<FolderHold> HoldFolder(const char* path, const char* longName, bool secure, bool* absent) override;
   bool GetDesktopFolder(char (&path)[kMaxPath]) override;
   bool CreateShellLink(const char* linkPath, const char* targetPath) override;
   void DoWaitCursor(int nCode) override;

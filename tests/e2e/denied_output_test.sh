@@ -34,7 +34,8 @@ chown 0:0 "$temp"
 chmod 755 "$temp"
 drive click "$DLG" 1000
 expect_box "$DLG"
-expect_box_says "folder of another user" 'C:\ProgramData\Orvenna D\kvtemp976\x.dat へのｱｸｾｽは拒否されました。' pellisor stop
+# A data folder of another user is refused as a whole, before any entry.
+expect_box_says "folder of another user" 'C:\ProgramData\Orvenna D\kvtemp976 へのｱｸｾｽは拒否されました。' pellisor stop
 close_box
 expect_no_box "$DLG" "no finishing message"
 expect_tree "program files" "$OUT/expect-a" "$installed"

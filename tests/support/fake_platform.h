@@ -3,14 +3,22 @@
 // the wait cursor and the message boxes are noted.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "framework/cp932.h"
 #include "framework/posix/path_map.h"
 #include "installer/install_command.h"
 #include "tests/support/temp_dir.h"
@@ -28,12 +36,42 @@ struct Shortcut {
   std::string link, target;
 };
 
+// A destination folder held as POSIX can: opened without following a link
+// and checked by its descriptor. POSIX cannot keep the path from being
+// renamed while it is held, so before each entry the path must still lead
+// to the held folder.
+class FakeHold : public FolderHold {
+ public:
+  FakeHold(int fd, std::string path, std::function<void(const std::string&)>* onRecheck)
+      : fd_(fd), path_(std::move(path)), onRecheck_(onRecheck) {}
+  ~FakeHold() override { ::close(fd_); }
+  bool StillNamed() override {
+    if (*onRecheck_) (*onRecheck_)(path_);
+    struct stat held, named;
+    return ::fstat(fd_, &held) == 0 && ::lstat(Native(path_).c_str(), &named) == 0 && S_ISDIR(named.st_mode) &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+  }
+
+ private:
+  int fd_;
+  std::string path_;
+  std::function<void(const std::string&)>* onRecheck_;
+};
+
 // The platform as the dialog provides it, on real folders: a shortcut file
 // holds its target's path.
 class FakePlatform : public InstallPlatform {
  public:
   std::optional<std::string> desktop = std::string(kDesktop);
   std::vector<std::string> folders;
+  // Folders that the hold made the administrators' (here: writable by their
+  // owner alone, mode 0755).
+  std::vector<std::string> secured;
+  // A Windows path that the file system also takes as another folder (a
+  // short alias): the hold opens that folder and reads its own name.
+  std::map<std::string, std::string> aliases;
+  // Run with the held folder's path each time it is looked at before an entry.
+  std::function<void(const std::string&)> onRecheck;
   std::vector<Shortcut> shortcuts;
   std::vector<int> waits;
   int waitDepth = 0;
@@ -45,11 +83,30 @@ class FakePlatform : public InstallPlatform {
 
   void CreateFolder(const char* path) override {
     folders.push_back(path);
-    ::mkdir(Native(path).c_str(), 0755);
+    if (aliases.count(path) == 0) ::mkdir(Native(path).c_str(), 0755);
   }
-  bool IsLink(const char* path) override {
+  std::unique_ptr<FolderHold> HoldFolder(const char* path, const char* longName, bool secure, bool* absent) override {
+    *absent = false;
+    auto alias = aliases.find(path);
+    const std::string opened = alias == aliases.end() ? std::string(path) : alias->second;
+    const int fd = ::open(Native(opened).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      *absent = errno == ENOENT || errno == ENAMETOOLONG;
+      return nullptr;
+    }
+    auto hold = std::make_unique<FakeHold>(fd, path, &onRecheck);
     struct stat st;
-    return ::lstat(Native(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    const char* slash = cp932::FindLast(opened.c_str(), [](char c) { return c == '\\'; });
+    const std::string ownName = slash ? slash + 1 : opened;
+    if (longName && ::strcasecmp(ownName.c_str(), longName) != 0) return nullptr;
+    // Root stands for the administrators, the running user for the one who
+    // runs the installer: a folder of any other user is refused.
+    if (secure) {
+      if ((st.st_uid != 0 && st.st_uid != ::geteuid()) || ::fchmod(fd, 0755) != 0) return nullptr;
+      secured.push_back(path);
+    }
+    return hold;
   }
   bool GetDesktopFolder(char (&path)[kMaxPath]) override {
     if (!desktop) return false;

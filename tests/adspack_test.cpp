@@ -766,6 +766,14 @@ TEST_F(AdspackBadInput, A16_InputAFifoOnTheCommandLine) {
   EXPECT_EQ(r.status, 1) << Describe(r);
   EXPECT_TRUE(Has(r, t / "pipe: not a file or a folder (a FIFO)")) << Describe(r);
   EXPECT_EQ(ListDir(t / "out"), "");
+  // The same FIFO as the archive to read.
+  for (std::vector<std::string> args : {std::vector<std::string>{"list", t / "pipe"},
+                                        {"verify", t / "pipe"}, {"extract", t / "pipe", t / "out"}}) {
+    r = Adspack(args);
+    EXPECT_EQ(r.status, 1) << args[0] << ": " << Describe(r);
+    EXPECT_TRUE(Has(r, t / "pipe: a FIFO, not an archive file")) << args[0] << ": " << Describe(r);
+  }
+  EXPECT_EQ(ListDir(t / "out"), "");
 }
 
 TEST_F(AdspackBadInput, A17_FifoSocketOrDeviceInAFolder) {

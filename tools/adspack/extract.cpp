@@ -177,9 +177,12 @@ int Extract(const Args& args) {
   }
   CFile archive(fsys::AdoptDescriptor(OpenArchive(archivePath)), archivePath.c_str(), CFile::modeRead);
 
+  // From the folder's making on, an interrupt takes back what the run made.
+  OnInterrupt(TakeBack, "extract", "removed the files it wrote into " + dir);
   g_made.dirFd = OpenDestination(dir);
   const bool madeDir = g_made.parentFd >= 0;
-  std::vector<std::string> paths, errors;
+  if (madeDir) OnInterrupt(TakeBack, "extract", "removed " + dir + " and the files it wrote there");
+  std::vector<std::string> names, paths, errors;
   std::int64_t total = 0;
   for (const EntryView& e : view.entries) {
     // Refused above unless every name is a plain file name in code page 932 text.
@@ -193,18 +196,21 @@ int Extract(const Args& args) {
     } else if (errno != ENOENT) {
       errors.push_back(Errno(path));
     }
-    g_made.names.push_back(name);
+    names.push_back(name);
     paths.push_back(path);
     total += e.end - e.start;
   }
-  g_made.files.resize(g_made.names.size());
+  {
+    HoldSignals hold;  // the interrupt reads these
+    g_made.names = std::move(names);
+    g_made.files.resize(g_made.names.size());
+  }
   if (!errors.empty()) {
+    HoldSignals hold;
     TakeBack();
     throw Failure(errors);
   }
 
-  OnInterrupt(TakeBack, "extract",
-              madeDir ? "removed " + dir + " and the files it wrote there" : "removed the files it wrote into " + dir);
   Progress progress("extract", total);
   std::vector<std::string> failure;
   try {

@@ -30,16 +30,21 @@ void SplitPath(const char* path, std::string* drive, std::string* directory) {
   directory->assign(p, static_cast<std::size_t>(dirEnd - p));
 }
 
-void ComputeInstallLayout(InstallLayout& l, const char* exePath, unsigned majorVersion, const char* profile) {
+void ComputeInstallLayout(InstallLayout& l, const char* exePath, unsigned majorVersion, const char* profile,
+                          bool exePathExact) {
+  // A copy: the caller may pass m_szExeDir itself, which is cleared below.
+  const std::string givenPath = exePath ? exePath : "";
   std::string drive, directory;
-  SplitPath(exePath ? exePath : "", &drive, &directory);
+  SplitPath(givenPath.c_str(), &drive, &directory);
   const std::string exeDir = drive + directory;
   const bool exeDirFits = exeDir.size() <= static_cast<std::size_t>(kExeDirMax);
+  // Archives are read only from the folder the installer really lies in.
+  const bool exeDirKnown = exePathExact && exeDirFits;
 
   std::memset(l.m_szExeDir, 0, sizeof l.m_szExeDir);
   std::memset(l.m_szProgramArchivePath, 0, sizeof l.m_szProgramArchivePath);
   std::memset(l.m_szDataArchivePath, 0, sizeof l.m_szDataArchivePath);
-  if (exeDirFits) {
+  if (exeDirKnown) {
     std::memcpy(l.m_szExeDir, exeDir.c_str(), exeDir.size() + 1);
     std::memcpy(l.m_szProgramArchivePath, l.m_szExeDir, sizeof l.m_szExeDir);
     std::memcpy(l.m_szDataArchivePath, l.m_szExeDir, sizeof l.m_szExeDir);
@@ -63,5 +68,6 @@ void ComputeInstallLayout(InstallLayout& l, const char* exePath, unsigned majorV
   l.m_nNameTablePos = ads::kNameTablePos;
   l.m_nOffsetTablePos = ads::kOffsetTablePos;
 
+  if (!exePathExact) throw CFileException(CFileException::badPath, -1, givenPath.c_str());
   if (!exeDirFits) throw CFileException(CFileException::badPath, -1, exeDir.c_str());
 }

@@ -36,6 +36,9 @@ void SplitPath(const char* path, std::string* drive, std::string* directory);
 // Fills every value of `layout`. `profile` null or longer than 255 bytes is
 // taken as empty. An installer folder longer than 250 bytes leaves the
 // archive paths empty and, once everything else is set, throws
-// CFileException::badPath naming that folder.
+// CFileException::badPath naming that folder. `exePathExact` false (the
+// system gave the path cut off, or with look-alikes of characters that have
+// no code page form, so it names another folder, maybe somebody else's)
+// does the same, naming `exePath` as given.
 void ComputeInstallLayout(InstallLayout& layout, const char* exePath, unsigned majorVersion,
-                          const char* profile);
+                          const char* profile, bool exePathExact = true);

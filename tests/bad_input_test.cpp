@@ -4,6 +4,7 @@
 // that nothing outside the install folder, the data folders and the
 // shortcut changed. Row ids are those of the document.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -111,6 +112,8 @@ struct Row {
   // Plants links before the run, given drive C:'s folder; each points to
   // C:\victim, which must stay as it was.
   std::function<void(const std::string& c)> plant;
+  // Checks after the run, given drive C:'s folder.
+  std::function<void(const std::string& c)> check = {};
 };
 
 // A folder C:\victim with a file in it, and a link at `rel` (under C:) to it.
@@ -132,6 +135,47 @@ std::function<void(const std::string&)> Then(std::function<void(const std::strin
 std::function<void(const std::string&)> Folder(const std::string& rel) {
   return [rel](const std::string& c) { MakeDir(c + "/" + rel); };
 }
+
+// C:\victim.txt, and under `rel` a second name of it, a link to it, a link
+// to nothing, or a file of another user's.
+const char kTemp[] = "ProgramData/Orvenna D/kvtemp976";
+std::function<void(const std::string&)> DataFolders() {
+  return Then(Folder("ProgramData/Orvenna D"), Folder(kTemp));
+}
+std::function<void(const std::string&)> Plant(const std::string& rel, const char* how) {
+  return [rel, how](const std::string& c) {
+    WriteFile(c + "/victim.txt", "keep");
+    const std::string at = c + "/" + rel, kind = how;
+    int r = 0;
+    if (kind == "hard link") r = ::link((c + "/victim.txt").c_str(), at.c_str());
+    if (kind == "symlink") r = ::symlink((c + "/victim.txt").c_str(), at.c_str());
+    if (kind == "dangling") r = ::symlink((c + "/made.txt").c_str(), at.c_str());
+    if (kind == "theirs") {
+      if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant another user's file";
+      WriteFile(at, "theirs");
+      r = ::chown(at.c_str(), 65534, 65534);
+    }
+    if (r != 0) ADD_FAILURE() << "cannot plant " << kind << " at " << at;
+  };
+}
+std::function<void(const std::string&)> OwnFile(const std::string& rel) {
+  return [rel](const std::string& c) {
+    struct stat st;
+    ASSERT_EQ(::lstat((c + "/" + rel).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_nlink, 1u);
+  };
+}
+std::function<void(const std::string&)> StillALink(const std::string& rel) {
+  return [rel](const std::string& c) {
+    struct stat st;
+    ASSERT_EQ(::lstat((c + "/" + rel).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ListDir(c + "/" + kTemp), "d1.bin");
+  };
+}
+const std::string kD1 = std::string(kTemp) + "/d1.bin";
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.id; }
 
@@ -200,6 +244,12 @@ const Row kRows[] = {
     {"L1", kProgram, {}, kData, {}, "", {}, std::string("C:\\Program Files\\Folder") + kAccessDenied, nullptr, nullptr, false, nullptr, LinkToVictim("Program Files/Folder")},
     {"L2", kProgram, {}, kData, {}, "", {}, std::string("C:\\ProgramData\\Orvenna D") + kAccessDenied, "a.exe b.dat c.txt", nullptr, true, nullptr, LinkToVictim("ProgramData/Orvenna D")},
     {"L3", kProgram, {}, kData, {}, "", {}, std::string("C:\\ProgramData\\Orvenna D\\kvtemp976") + kAccessDenied, "a.exe b.dat c.txt", nullptr, true, nullptr, Then(Folder("ProgramData/Orvenna D"), LinkToVictim("ProgramData/Orvenna D/kvtemp976"))},
+    {"L4", kProgram, {}, kData, {}, "", {}, kFinishes, "a.exe b.dat c.txt", nullptr, true, "d1.bin d2.bin", Then(DataFolders(), Plant(kD1, "hard link")), OwnFile(kD1)},
+    {"L5", kProgram, {}, kData, {}, "", {}, kFinishes, "a.exe b.dat c.txt", nullptr, true, "d1.bin d2.bin", Then(DataFolders(), Plant(kD1, "symlink")), OwnFile(kD1)},
+    {"L6", kProgram, {}, kData, {}, "", {}, kFinishes, "a.exe b.dat c.txt", nullptr, true, "d1.bin d2.bin", Then(DataFolders(), Plant(kD1, "dangling")), OwnFile(kD1)},
+    {"L7", kProgram, {}, kData, {}, "", {}, std::string("C:\\ProgramData\\Orvenna D\\kvtemp976\\d1.bin") + kAccessDenied, "a.exe b.dat c.txt", nullptr, true, nullptr, Then(DataFolders(), LinkToVictim(kD1)), StillALink(kD1)},
+    {"L8", kProgram, {}, kData, {}, "C:\\", {}, kFinishes, "a.exe b.dat c.txt", nullptr, true, "d1.bin d2.bin", Then(Folder("Folder"), Plant("Folder/a.exe", "hard link")), OwnFile("Folder/a.exe")},
+    {"L9", kProgram, {}, kData, {}, "", {}, kFinishes, "a.exe b.dat c.txt", nullptr, true, "d1.bin d2.bin", Then(DataFolders(), Plant(kD1, "theirs")), OwnFile(kD1)},
 };
 
 std::string MessageOf(const CFileException& e) {
@@ -269,6 +319,7 @@ TEST_P(BadInput, ClearMessageAndNothingLost) {
     std::strcpy(cmd_.m_szInstallRoot, root.c_str());
   }
   if (row.plant) row.plant(dir_ / "c");
+  if (IsSkipped() || HasFailure()) return;
   const TreeSnapshot before = SnapshotTree(dir_.path());
 
   // As the dialog opens.
@@ -331,6 +382,7 @@ TEST_P(BadInput, ClearMessageAndNothingLost) {
   } else if (!row.plant) {
     EXPECT_FALSE(Exists(Native("C:\\ProgramData\\Orvenna D")));
   }
+  if (row.check) row.check(dir_ / "c");
 }
 
 // The document's installer rows are this table's rows, in the same order.

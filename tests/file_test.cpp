@@ -1,12 +1,15 @@
 // CFile on the POSIX side: Windows paths mapped to test folders, the
 // exclusive open, errno causes, and injected faults.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 #include "framework/file.h"
 #include "framework/posix/descriptor.h"
@@ -14,6 +17,7 @@
 #include "framework/posix/path_map.h"
 #include "tests/support/failure.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tree_snapshot.h"
 
 namespace {
 
@@ -93,6 +97,134 @@ TEST_F(FileTest, SecondOpenIsASharingViolationAndLeavesTheContent) {
   EXPECT_EQ(ReadFile(dir_ / "a.bin"), "keep");
   first.Close();
   CFile again("C:\\a.bin", CFile::modeRead);  // free again once closed
+}
+
+// What another user may have planted under an output's name, and what the
+// output's open must make of it: write the plain file of one link in place,
+// replace any other name (the link goes, never what it points to), refuse a
+// folder behind a link as a folder. "C:\victim" and "C:\vdir" stand for what
+// lies outside the destination.
+struct Planted {
+  const char* what;
+  std::function<void(const std::string& dir, const std::string& out)> plant;
+  int cause;      // none: the open succeeds
+  bool replaced;  // a new file under the name (not the planted inode)
+};
+
+void PrintTo(const Planted& p, std::ostream* os) { *os << p.what; }
+
+class PlantedOutput : public FileTest, public ::testing::WithParamInterface<Planted> {};
+
+TEST_P(PlantedOutput, NothingBehindTheNameIsWrittenThrough) {
+  const Planted& c = GetParam();
+  const std::string out = dir_ / "out.bin";
+  WriteFile(dir_ / "victim", "keep");
+  MakeDir(dir_ / "vdir");
+  WriteFile(dir_ / "vdir/canary", "keep");
+  c.plant(dir_.path(), out);
+  if (IsSkipped() || HasFatalFailure()) return;
+  // Held (without opening it for anything) so that a replacement cannot
+  // reuse its inode number.
+  const int planted = ::open(out.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  struct stat before;
+  const bool existed = planted >= 0 && ::fstat(planted, &before) == 0;
+  const TreeSnapshot victims = Filter(SnapshotTree(dir_.path()), [](const std::string& p) { return p != "out.bin"; });
+
+  std::optional<CFileException> e;
+  try {
+    CFile f("C:\\out.bin", CFile::modeCreate | CFile::modeWrite);
+    f.Write("new bytes", 9);
+    f.Close();
+  } catch (const CFileException& caught) {
+    e = caught;
+  }
+  if (planted >= 0) ::close(planted);
+  EXPECT_EQ(Filter(SnapshotTree(dir_.path()), [](const std::string& p) { return p != "out.bin"; }), victims);
+  if (c.cause != CFileException::none) {
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->m_cause, c.cause);
+    EXPECT_STREQ(e->m_strFileName, "C:\\out.bin");
+    return;
+  }
+  ASSERT_FALSE(e) << e->m_cause;
+  struct stat after;
+  ASSERT_EQ(::lstat(out.c_str(), &after), 0);
+  EXPECT_TRUE(S_ISREG(after.st_mode));
+  EXPECT_EQ(after.st_nlink, 1u);
+  EXPECT_EQ(after.st_uid, ::geteuid());
+  EXPECT_EQ(ReadFile(out), "new bytes");
+  ASSERT_TRUE(existed);
+  EXPECT_EQ(after.st_ino != before.st_ino, c.replaced);
+}
+
+void SymlinkTo(const std::string& target, const std::string& at) {
+  if (::symlink(target.c_str(), at.c_str()) != 0) ADD_FAILURE() << "symlink " << at;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlantedOutput,
+    ::testing::Values(
+        Planted{"PlainFileOfOurs",
+                [](const std::string&, const std::string& out) { WriteFile(out, "older and longer bytes"); },
+                CFileException::none, false},
+        Planted{"HardLinkToAnotherFile",
+                [](const std::string& d, const std::string& out) { ASSERT_EQ(::link((d + "/victim").c_str(), out.c_str()), 0); },
+                CFileException::none, true},
+        Planted{"SymlinkToAFile", [](const std::string& d, const std::string& out) { SymlinkTo(d + "/victim", out); },
+                CFileException::none, true},
+        Planted{"DanglingSymlink", [](const std::string& d, const std::string& out) { SymlinkTo(d + "/made", out); },
+                CFileException::none, true},
+        Planted{"FifoNobodyReads",
+                [](const std::string&, const std::string& out) { ASSERT_EQ(::mkfifo(out.c_str(), 0666), 0); },
+                CFileException::none, true},
+        Planted{"PlainFileOfAnotherUser",
+                [](const std::string&, const std::string& out) {
+                  if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant another user's file";
+                  WriteFile(out, "theirs");
+                  ASSERT_EQ(::chown(out.c_str(), 65534, 65534), 0);
+                },
+                CFileException::none, true},
+        Planted{"SymlinkToAFolder", [](const std::string& d, const std::string& out) { SymlinkTo(d + "/vdir", out); },
+                CFileException::accessDenied, false},
+        Planted{"Folder", [](const std::string&, const std::string& out) { MakeDir(out); },
+                CFileException::accessDenied, false}),
+    [](const ::testing::TestParamInfo<Planted>& info) { return std::string(info.param.what); });
+
+// Each step of an output's replacement can fail: the open of what is there,
+// the removal of the name, the new file's creation. The failure names the
+// output and has its own cause; the other name's file keeps its bytes.
+TEST_F(FileTest, EachStepOfAReplacementFailsWithItsCause) {
+  struct {
+    const char* what;
+    faults::Op op;
+    int nth;
+    int err;
+    int cause;
+    bool nameLeft;  // the planted link still under the name
+  } cases[] = {
+      {"create", faults::Op::Open, 1, EMFILE, CFileException::tooManyOpenFiles, true},
+      {"existing open held", faults::Op::Open, 2, EWOULDBLOCK, CFileException::sharingViolation, true},
+      {"existing open denied", faults::Op::Open, 2, EACCES, CFileException::accessDenied, true},
+      {"removal denied", faults::Op::Remove, 1, EACCES, CFileException::accessDenied, true},
+      {"removal failed", faults::Op::Remove, 1, EIO, CFileException::hardIO, true},
+      {"name taken again", faults::Op::Open, 3, EEXIST, CFileException::accessDenied, false},
+      {"new file", faults::Op::Open, 3, ENOSPC, CFileException::diskFull, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::unlink((dir_ / "out.bin").c_str());
+    WriteFile(dir_ / "victim", "keep");
+    ASSERT_EQ(::link((dir_ / "victim").c_str(), (dir_ / "out.bin").c_str()), 0);
+    faults::Clear();
+    faults::Inject(c.op, c.nth, c.err);
+    CFileException e = FileFailureOf([&] { CFile out("C:\\out.bin", CFile::modeCreate | CFile::modeWrite); });
+    EXPECT_TRUE(faults::Fired());
+    EXPECT_EQ(e.m_cause, c.cause);
+    EXPECT_EQ(e.m_lOsError, c.err);
+    EXPECT_STREQ(e.m_strFileName, "C:\\out.bin");
+    EXPECT_EQ(ReadFile(dir_ / "victim"), "keep");
+    EXPECT_EQ(Exists(dir_ / "out.bin"), c.nameLeft);
+  }
 }
 
 TEST_F(FileTest, CreateEmptiesSeekReadsFromThereAndShortReadAtEnd) {

@@ -3,6 +3,7 @@
 // makes folders and shortcut files there and notes what the user would see.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -499,6 +500,82 @@ TEST_P(InstallFaultSweep, EveryOperationFailsCleanlyAndASecondPressRepairs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, InstallFaultSweep, ::testing::ValuesIn(kSweeps),
+                         [](const ::testing::TestParamInfo<SweepKind>& info) { return info.param.what; });
+
+// The sweep over a data temp folder where another user planted the output
+// names beforehand: d0.txt a stale file of ours (written in place), d1.bin
+// a second name of C:\victim1, d2.bin a link to C:\victim2. Every step of
+// those outputs' opens fails in turn (the open of what is there, the
+// removal of the name, the new file): the failure names the output, what
+// lies behind the planted names never changes, and pressing again repairs.
+class PlantedOutputFaultSweep : public InstallFaultSweep {
+ protected:
+  void Plant() {
+    MakeDir(Native("C:\\ProgramData\\Orvenna D"));
+    MakeDir(Native(kDataTemp));
+    WriteFile(Native("C:\\victim1"), "keep 1");
+    WriteFile(Native("C:\\victim2"), "keep 2");
+    WriteFile(Native(std::string(kDataTemp) + "d0.txt"), "stale");
+    ASSERT_EQ(::link(Native("C:\\victim1").c_str(), Native(std::string(kDataTemp) + "d1.bin").c_str()), 0);
+    ASSERT_EQ(::symlink(Native("C:\\victim2").c_str(), Native(std::string(kDataTemp) + "d2.bin").c_str()), 0);
+  }
+};
+
+const SweepKind kPlantedSweeps[] = {
+    {"OpenShared", faults::Op::Open, EWOULDBLOCK, CFileException::sharingViolation},
+    {"OpenDenied", faults::Op::Open, EACCES, CFileException::accessDenied},
+    {"RemoveDenied", faults::Op::Remove, EACCES, CFileException::accessDenied},
+    {"RemoveFailed", faults::Op::Remove, EIO, CFileException::hardIO},
+};
+
+TEST_P(PlantedOutputFaultSweep, NothingBehindAPlantedNameChangesAndASecondPressRepairs) {
+  const SweepKind& kind = GetParam();
+  int runs = 0, failures = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE(std::string(kind.what) + " " + std::to_string(n));
+    FreshScratch();
+    platform_ = FakePlatform();
+    Prepare(kStandard, kSweepData);
+    Plant();
+    const TreeSnapshot before = SnapshotTree(dir_->path());
+    faults::Clear();
+    faults::Inject(kind.op, n, kind.err);
+    ++runs;
+    std::optional<CFileException> e = Install();
+    const bool fired = faults::Fired();
+    faults::Clear();
+    EXPECT_EQ(ChangesOutside(before, SnapshotTree(dir_->path()), Allowed), "");
+    ExpectWaitBalanced();
+    if (!e) {
+      ExpectProgramFiles("C:\\Program Files\\Folder");
+      ExpectDataFiles();
+      ExpectFinished();
+      if (!fired) break;
+      continue;
+    }
+    ++failures;
+    ASSERT_TRUE(fired);
+    EXPECT_EQ(e->m_cause, kind.cause);
+    const std::string name = e->m_strFileName.str();
+    if (name != "E:\\dataa.ads" && name != "E:\\datab.ads") {
+      bool anOutput = false;
+      for (const Output& o : outputs_) anOutput = anOutput || o.path == name;
+      EXPECT_TRUE(anOutput) << name;
+    }
+    EXPECT_TRUE(platform_.boxes.empty());
+
+    platform_ = FakePlatform();
+    EXPECT_FALSE(Install());
+    EXPECT_EQ(ChangesOutside(before, SnapshotTree(dir_->path()), Allowed), "");
+    ExpectProgramFiles("C:\\Program Files\\Folder");
+    ExpectDataFiles();
+    ExpectFinished();
+  }
+  EXPECT_GT(failures, 0);
+  std::printf("[ sweep ] planted %s: %d runs, %d failed runs\n", kind.what, runs, failures);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PlantedOutputFaultSweep, ::testing::ValuesIn(kPlantedSweeps),
                          [](const ::testing::TestParamInfo<SweepKind>& info) { return info.param.what; });
 
 TEST_F(InstallCommandTest, FailuresNameTheFileWhereTheFileLayerKnowsIt) {

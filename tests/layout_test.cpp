@@ -2,6 +2,8 @@
 // installer's path, the Windows major version and the profile folder.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "framework/exception.h"
 #include "installer/layout.h"
 
@@ -102,6 +104,41 @@ TEST(LayoutTest, InstallerFolderTooLongIsABadPathNeverTruncated) {
   EXPECT_STREQ(l.m_szInstallRoot, "C:\\Program Files");
   EXPECT_EQ(l.m_strDataRoot.str(), "C:\\ProgramData\\Orvenna D");
   EXPECT_EQ(l.m_nOffsetTablePos, 32144);
+}
+
+TEST(LayoutTest, InstallerPathNotExactReadsNoArchive) {
+  // A path the system gave cut off or with look-alike characters names
+  // another folder: whatever its text, no archive path is made from it and
+  // the report names it as given. Everything else is set as usual.
+  const std::string cutOff = "E:\\" + std::string(200, 'a') + "\\" + std::string(55, 'b');
+  const char* cases[] = {"E:\\kit\\e\\pellisor.exe", "E:\\kit\\a\\b\\pellisor.exe", "E:\\kit\\??\\pellisor.exe",
+                         cutOff.c_str(), ""};
+  for (const char* exe : cases) {
+    SCOPED_TRACE(exe);
+    InstallLayout l;
+    try {
+      ComputeInstallLayout(l, exe, 6, "C:\\ProgramData", false);
+      ADD_FAILURE() << "no exception";
+    } catch (const CFileException& e) {
+      EXPECT_EQ(e.m_cause, CFileException::badPath);
+      EXPECT_EQ(e.m_strFileName.str(), exe);
+    }
+    EXPECT_STREQ(l.m_szExeDir, "");
+    EXPECT_STREQ(l.m_szProgramArchivePath, "");
+    EXPECT_STREQ(l.m_szDataArchivePath, "");
+    EXPECT_STREQ(l.m_szInstallRoot, "C:\\Program Files");
+    EXPECT_EQ(l.m_strDataRoot.str(), "C:\\ProgramData\\Orvenna D");
+    EXPECT_EQ(l.m_nOffsetTablePos, 32144);
+  }
+  // The path may be the layout's own buffer, which is cleared on the way.
+  InstallLayout l;
+  std::strcpy(l.m_szExeDir, "E:\\kit\\e\\pellisor.exe");
+  try {
+    ComputeInstallLayout(l, l.m_szExeDir, 6, "C:\\ProgramData", false);
+    ADD_FAILURE() << "no exception";
+  } catch (const CFileException& e) {
+    EXPECT_EQ(e.m_strFileName.str(), "E:\\kit\\e\\pellisor.exe");
+  }
 }
 
 }  // namespace

@@ -28,46 +28,117 @@ bool Failed(long* err, int e) {
   return false;
 }
 
+// Every open(2) and unlink(2) of a name passes the fault injector first, so
+// that a sweep fails each step of an output's open in turn. -1 or false
+// with errno set on failure.
+int OpenName(const std::string& native, int flags) {
+  faults::Hit hit = faults::Check(faults::Op::Open);
+  if (hit.fail && !hit.shortTransfer) {
+    errno = hit.err;
+    return -1;
+  }
+  return ::open(native.c_str(), flags | O_CLOEXEC, 0666);
+}
+bool RemoveName(const std::string& native) {
+  faults::Hit hit = faults::Check(faults::Op::Remove);
+  if (hit.fail) {
+    errno = hit.err ? hit.err : EIO;
+    return false;
+  }
+  return ::unlink(native.c_str()) == 0 || errno == ENOENT;  // gone already: as good
+}
+
+bool FailedOpen(long* err, int e, const std::string& native) {
+  return Failed(err, e == ENOENT ? pathmap::NotFoundErrno(native) : e);
+}
+
+// Whether an existing output is written in place: only a regular file of one
+// link that this user or root owns. Anything else under the name (another
+// file's second name, a file another user planted and could write again
+// later) is replaced as a name.
+bool WriteInPlace(const struct stat& st) {
+  return S_ISREG(st.st_mode) && st.st_nlink == 1 && (st.st_uid == ::geteuid() || st.st_uid == 0);
+}
+
+// The output's open, never through a link: a new file where the name is
+// free; where it is taken, the file under it when WriteInPlace allows, else
+// a new file in place of the name (unlink removes a link, never what it
+// points to). A folder, or a link to one, is refused as a folder is (the
+// Windows side cannot remove a folder link safely under Wine); so is a
+// name that is taken again after its removal.
+bool OpenOutput(const std::string& native, int* out, struct stat* st, bool* created, long* err) {
+  const int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+  int fd = OpenName(native, kCreate);
+  *created = fd >= 0;
+  if (fd < 0 && errno != EEXIST) return FailedOpen(err, errno, native);
+  if (fd < 0) {
+    // Not blocking: a FIFO under the name must not stop the install.
+    fd = OpenName(native, O_WRONLY | O_NOFOLLOW | O_NONBLOCK);
+    bool replace = fd < 0;
+    if (fd < 0) {
+      int e = errno;
+      struct stat target;
+      if (e == ENOENT) return Failed(err, EEXIST);  // there for the create, gone for the open
+      if (e == ELOOP && ::stat(native.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) return Failed(err, EISDIR);
+      if (e != ELOOP && e != ENXIO) return Failed(err, e);  // ENXIO: a FIFO nobody reads, a socket
+    } else {
+      // Held elsewhere is a sharing violation before anything else, as under Windows.
+      if (::fstat(fd, st) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int e = errno;
+        ::close(fd);
+        return Failed(err, e);
+      }
+      replace = !WriteInPlace(*st);
+      if (replace) ::close(fd);
+    }
+    if (replace) {
+      if (!RemoveName(native)) return Failed(err, errno);
+      fd = OpenName(native, kCreate);
+      if (fd < 0) return FailedOpen(err, errno, native);
+      *created = true;
+    }
+  }
+  if (*created && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int e = errno;
+    ::close(fd);
+    return Failed(err, e);
+  }
+  *out = fd;
+  return true;
+}
+
 }  // namespace
 
 bool Open(const char* path, Access access, Handle* h, std::int64_t* size, long* err) {
-  faults::Hit hit = faults::Check(faults::Op::Open);
-  if (hit.fail && !hit.shortTransfer) return Failed(err, hit.err);
   std::string native;
   if (!pathmap::ToPosix(path, &native)) return Failed(err, ENOENT);
-  // Truncate only once the lock is held: a file that another handle holds
-  // must keep its contents, as it does under Windows' sharing rules. A file
-  // that this open creates is a new, empty, regular file: nothing to check.
-  int fd;
-  bool created = false;
-  if (access == Access::CreateWrite) {
-    fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    created = fd >= 0;
-    if (fd < 0 && errno == EEXIST) fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  } else {
-    fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-  }
-  if (fd < 0) {
-    int e = errno;
-    return Failed(err, e == ENOENT ? pathmap::NotFoundErrno(native) : e);
-  }
   struct stat st;
-  if (!created && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
-    ::close(fd);
-    return Failed(err, EISDIR);
-  }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    int e = errno;
-    ::close(fd);
-    return Failed(err, e);
-  }
-  // An empty file is left alone: truncating it changes nothing, yet makes
-  // ext4 write the new contents out at the close (its replace-by-truncate
-  // guard), which costs more than the copy.
-  if (access == Access::CreateWrite && !created && st.st_size != 0 && ::ftruncate(fd, 0) != 0) {
-    int e = errno;
-    ::close(fd);
-    return Failed(err, e);
+  int fd;
+  if (access == Access::CreateWrite) {
+    bool created;
+    if (!OpenOutput(native, &fd, &st, &created, err)) return false;
+    // Emptied only once the lock is held: a file that another handle holds
+    // keeps its contents, as it does under Windows' sharing rules. An empty
+    // file is left alone: truncating it changes nothing, yet makes ext4
+    // write the new contents out at the close (its replace-by-truncate
+    // guard), which costs more than the copy.
+    if (!created && st.st_size != 0 && ::ftruncate(fd, 0) != 0) {
+      int e = errno;
+      ::close(fd);
+      return Failed(err, e);
+    }
+  } else {
+    fd = OpenName(native, O_RDONLY);
+    if (fd < 0) return FailedOpen(err, errno, native);
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      return Failed(err, EISDIR);
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      int e = errno;
+      ::close(fd);
+      return Failed(err, e);
+    }
   }
   *h = reinterpret_cast<Handle>(new PosixFile{fd, 0});
   *size = access == Access::Read ? st.st_size : 0;

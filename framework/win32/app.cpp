@@ -2,6 +2,7 @@
 
 #include "framework/error_report.h"
 #include "framework/win32/dll_search.h"
+#include "framework/win32/module_path.h"
 
 namespace {
 CWinApp* g_app = nullptr;
@@ -19,13 +20,18 @@ CWinApp::~CWinApp() {
 }
 
 void CWinApp::InitApplication(HINSTANCE hInstance) {
-  char path[MAX_PATH + 1] = {};
-  ::GetModuleFileNameA(hInstance, path, MAX_PATH);
+  (void)hInstance;  // the program's own module, which GetOwnModulePath reads
+  char path[MAX_PATH] = {};
+  const bool exact = GetOwnModulePath(path, MAX_PATH);
   if (m_strAppName.IsEmpty()) {
     CString title = LoadFrameworkString(kAppTitleString);
-    m_strAppName = !title.IsEmpty() ? title : AppNameFromModulePath(path);
+    // A cut-off path ends inside a folder's name: the caption takes the
+    // file's own name.
+    m_strAppName = !title.IsEmpty() ? title : AppNameFromModulePath(exact ? path : OwnModulePathForDisplay().c_str());
   }
-  m_strHelpPath = HelpPathFromModulePath(path);
+  // A cut-off or look-alike path names a help file in another folder, which
+  // the help engine would open (and run its macros) for an elevated program.
+  m_strHelpPath = exact ? HelpPathFromModulePath(path) : CString();
 }
 
 int CWinApp::Run() {
@@ -78,7 +84,8 @@ DWORD CWinApp::GetHelpContext() const {
 void CWinApp::OnHelp() {
   const DWORD context = GetHelpContext();
   HWND owner = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
-  if (!::WinHelpA(owner, m_strHelpPath, HELP_CONTEXT, context)) AfxMessageBox(report::kHelpFailed, MB_ICONEXCLAMATION);
+  if (m_strHelpPath.IsEmpty() || !::WinHelpA(owner, m_strHelpPath, HELP_CONTEXT, context))
+    AfxMessageBox(report::kHelpFailed, MB_ICONEXCLAMATION);
 }
 
 int AfxMessageBox(const char* text, UINT type, UINT helpId) {

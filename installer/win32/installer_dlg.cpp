@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include "framework/win32/app.h"
+#include "framework/win32/module_path.h"
 #include "installer/icon_position.h"
 #include "installer/res/resource.h"
 #include "installer/win32/about_dlg.h"
@@ -41,17 +42,25 @@ BOOL CInstallerDlg::OnInitDialog() {
   SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
   SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
 
-  // The layout from the machine: own path (into m_szExeDir first), major
-  // version, all-users profile (null when unset or longer than 255 bytes).
-  ::GetModuleFileNameA(nullptr, m_szExeDir, kMaxPath);
-  m_szExeDir[kMaxPath - 1] = '\0';
+  // The layout from the machine: own path (into m_szExeDir first; a cut-off
+  // or look-alike path reads no archive), major version, all-users profile
+  // (null when unset or longer than 255 bytes).
+  const bool exePathExact = GetOwnModulePath(m_szExeDir, kMaxPath);
   OSVERSIONINFOA version = {};
   version.dwOSVersionInfoSize = sizeof version;
   ::GetVersionExA(&version);
   char profile[256];
   DWORD n = ::GetEnvironmentVariableA("ALLUSERSPROFILE", profile, sizeof profile);
-  ComputeInstallLayout(*this, m_szExeDir, version.dwMajorVersion, n > 0 && n < sizeof profile ? profile : nullptr);
-  UpdateData(FALSE);
+  {
+    // The edit shows the root also when the layout refuses the installer's
+    // path, which it reports by throwing once everything else is set.
+    struct ShowRoot {
+      CInstallerDlg& dlg;
+      ~ShowRoot() { dlg.UpdateData(FALSE); }
+    } showRoot{*this};
+    ComputeInstallLayout(*this, m_szExeDir, version.dwMajorVersion, n > 0 && n < sizeof profile ? profile : nullptr,
+                         exePathExact);
+  }
 
   ReadHeaderNames();
 

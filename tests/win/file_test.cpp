@@ -2,7 +2,10 @@
 // and the message names the path as it was passed.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "framework/file.h"
 #include "framework/win32/win32.h"
@@ -69,6 +72,64 @@ TEST_F(WinFileTest, OpenErrorsMapToTheirCausesAndNameThePath) {
     EXPECT_EQ(e.m_lOsError, c.osError);
     EXPECT_EQ(e.m_cause, c.cause);
     EXPECT_STREQ(e.m_strFileName, c.path.c_str());
+  }
+}
+
+std::string Contents(const std::string& path) {
+  CFile in(path.c_str(), CFile::modeRead);
+  char buf[64];
+  return std::string(buf, in.Read(buf, sizeof buf));
+}
+
+void WriteOutput(const std::string& path, const char* bytes) {
+  CFile out(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+  out.Write(bytes, static_cast<unsigned>(std::strlen(bytes)));
+  out.Close();
+}
+
+// A second name of another file under the output's name: the output becomes
+// a file of its own, and the other name keeps its bytes.
+TEST_F(WinFileTest, HardLinkUnderTheOutputsNameIsReplacedAsAName) {
+  std::string other = Path("other.bin"), out = Path("out.bin");
+  WriteOutput(other, "keep");
+  ASSERT_TRUE(::CreateHardLinkA(out.c_str(), other.c_str(), nullptr)) << ::GetLastError();
+  WriteOutput(out, "new bytes");
+  EXPECT_EQ(Contents(other), "keep");
+  EXPECT_EQ(Contents(out), "new bytes");
+  for (const std::string& name : {other, out}) {
+    ScopedFileHandle h(::CreateFileA(name.c_str(), 0, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    ASSERT_TRUE(::GetFileInformationByHandle(h.get(), &info));
+    EXPECT_EQ(info.nNumberOfLinks, 1u) << name;
+  }
+}
+
+// What tests/win/planted_outputs.sh plants from the Unix side in the folder
+// that ORV_PLANTED names, and what the output's open makes of each.
+TEST(WinPlantedOutput, UnixPlantsUnderOutputNames) {
+  const char* dir = std::getenv("ORV_PLANTED");
+  if (!dir) GTEST_SKIP() << "run by planted_outputs.sh";
+  struct {
+    const char* name;
+    long osError;  // 0: written
+  } cases[] = {
+      {"theirs.bin", 0},       // another user's file: replaced by one of ours
+      {"hard.bin", 0},         // a second name of an outside file
+      {"dangling.bin", 80},    // a link to nothing: Wine cannot open it as itself
+      {"folderlink.bin", 5},   // a link to a folder: as a folder
+  };
+  for (const auto& c : cases) {
+    std::string path = std::string(dir) + "\\" + c.name;
+    SCOPED_TRACE(path);
+    if (c.osError == 0) {
+      WriteOutput(path, "new bytes");
+      EXPECT_EQ(Contents(path), "new bytes");
+      continue;
+    }
+    CFileException e = OpenFailure(path, CFile::modeCreate | CFile::modeWrite);
+    EXPECT_EQ(e.m_lOsError, c.osError);
+    EXPECT_EQ(e.m_cause, CFileException::accessDenied);
+    EXPECT_STREQ(e.m_strFileName, path.c_str());
   }
 }
 

@@ -45,6 +45,12 @@ CFile::CFile(const char* fileName, unsigned openFlags)
   m_strFileName = fsys::FullPath(fileName);
 }
 
+CFile::CFile(std::intptr_t hFile, const char* fileName, unsigned openFlags)
+    : m_hFile(hFile),
+      m_strFileName(fileName),
+      m_bWriting((openFlags & (modeWrite | modeCreate)) == (modeWrite | modeCreate)),
+      m_nFill(kFirstReadAhead) {}
+
 CFile::~CFile() {
   if (m_hFile == fsys::kInvalidHandle) return;
   long err = 0;

@@ -29,6 +29,10 @@ class CFile {
 
   // Opens the file; throws CFileException naming `fileName` on failure.
   CFile(const char* fileName, unsigned openFlags);
+  // Takes a file that is open already: a handle of framework/file_sys.h,
+  // opened as `openFlags` say, named `fileName` in errors. The CFile owns
+  // it from here and closes it.
+  CFile(std::intptr_t hFile, const char* fileName, unsigned openFlags);
   ~CFile();
   CFile(const CFile&) = delete;
   CFile& operator=(const CFile&) = delete;

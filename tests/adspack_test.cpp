@@ -3,6 +3,10 @@
 // plain literals are the code page 932 bytes inside archives.
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,23 +15,39 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <chrono>
+#include <csignal>
 #include <functional>
+#include <regex>
+#include <thread>
 #include <vector>
 
 #include "archive/format.h"
 #include "archive/writer.h"
+#include "tests/support/document_rows.h"
 #include "tests/support/fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 struct Result {
-  int status = -1;
+  int status = -1;  // 128 + N when ended by signal N
   std::string out, err;
+  bool stopped = false;  // it stopped where asked (see Stop)
+  bool hung = false;     // killed at the deadline
+};
+
+// Where a run stops (ADSPACK_STOP_BEFORE_ENTRY: before it writes entry
+// `entry`) and what the test does to the disk or the process meanwhile;
+// the run goes on afterwards.
+struct Stop {
+  int entry;
+  std::function<void(pid_t)> meanwhile;
 };
 
 // Runs adspack with `args`; stdout and stderr are files, so not terminals.
-Result Adspack(const std::vector<std::string>& args) {
+// A run that has not ended after 30 seconds is killed and reported as hung.
+Result Adspack(const std::vector<std::string>& args, const Stop* stop = nullptr) {
   TempDir io;
   Result r;
   pid_t pid = ::fork();
@@ -36,22 +56,41 @@ Result Adspack(const std::vector<std::string>& args) {
     int err = ::open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(out, 1);
     ::dup2(err, 2);
+    if (stop) ::setenv("ADSPACK_STOP_BEFORE_ENTRY", std::to_string(stop->entry).c_str(), 1);
     std::vector<char*> argv{const_cast<char*>(ADSPACK_PATH)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     ::execv(ADSPACK_PATH, argv.data());
     ::_exit(127);
   }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   int status = 0;
-  ::waitpid(pid, &status, 0);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  for (;;) {
+    pid_t w = ::waitpid(pid, &status, WNOHANG | WUNTRACED);
+    if (w == pid && WIFSTOPPED(status)) {
+      r.stopped = true;
+      if (stop) stop->meanwhile(pid);
+      ::kill(pid, SIGCONT);
+    } else if (w == pid) {
+      break;
+    } else if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      r.hung = true;
+      break;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  r.status = r.hung ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   r.out = ReadFile(io / "out");
   r.err = ReadFile(io / "err");
   return r;
 }
 
 std::string Describe(const Result& r) {
-  return "status " + std::to_string(r.status) + "\nstdout:\n" + r.out + "stderr:\n" + r.err;
+  return "status " + std::to_string(r.status) + (r.hung ? " (hung: killed)" : "") + "\nstdout:\n" + r.out +
+         "stderr:\n" + r.err;
 }
 
 void MakeSparse(const std::string& path, off_t size) {
@@ -403,7 +442,8 @@ TEST(AdspackExtract, KeepsExistingFilesUnlessAskedAndNeverFollowsLinks) {
   ASSERT_EQ(::symlink((t / "elsewhere").c_str(), (t / "out/b.txt").c_str()), 0);
   r = Adspack({"extract", "--overwrite", t / "a.ads", t / "out"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("out/b.txt: exists and is not a plain file; not replaced"), std::string::npos) << Describe(r);
+  EXPECT_NE(r.err.find("out/b.txt: exists and is not a plain file (a symbolic link); not replaced"), std::string::npos)
+      << Describe(r);
   EXPECT_EQ(ReadFile(t / "elsewhere"), "keep");
 
   ::unlink((t / "out/b.txt").c_str());
@@ -475,6 +515,376 @@ TEST(AdspackProgress, OnlyOnATerminal) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_NE(seen.find("create: 80.0 of 80.0 MiB (100%)"), std::string::npos) << seen;
   EXPECT_EQ(ReadFile(t / "a.ads"), ReadFile(t / "b.ads"));
+}
+
+// The packer run as root on folders that other users can write
+// (docs/bad-input.md, "Packer"): each test is the row of the same id. The
+// extract rows unpack a.txt (5 bytes), b.txt (6), c.txt (7); "outside"
+// stands for a file the attacker wants written, and must keep its bytes.
+const char kThree[] = "||; a.txt:5; b.txt:6; c.txt:7";
+
+mode_t TypeOf(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+}
+
+void MakeFifo(const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0) << path; }
+
+void MakeSocket(const std::string& path) {
+  int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << path;
+  ::close(s);
+}
+
+void MakeLink(const std::string& target, const std::string& path) {
+  ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0) << path;
+}
+
+bool Has(const Result& r, const std::string& text) { return r.err.find(text) != std::string::npos; }
+
+class AdspackBadInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(t / "a.ads", ArchiveFrom(kThree));
+    WriteFile(t / "outside", "keep");
+  }
+  // Extracts with `options`, planting `plant` under out/b.txt once a.txt is written.
+  Result ExtractPlanting(std::vector<std::string> options, const std::function<void()>& plant) {
+    MakeDir(t / "out");
+    Stop stop{1, [&](pid_t) {
+                EXPECT_EQ(ListDir(t / "out"), "a.txt");
+                plant();
+              }};
+    std::vector<std::string> args{"extract"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), {t / "a.ads", t / "out"});
+    Result r = Adspack(args, &stop);
+    EXPECT_TRUE(r.stopped);
+    return r;
+  }
+  // create -o onto `output`: refused, naming `kind`; the output and its folder as they were.
+  void ExpectOutputRefused(const std::string& output, const char* kind, mode_t type) {
+    MakeFiles(t / "in", {{"a.txt", 5}});
+    Result r = Adspack({"create", "-o", output, t / "in"});
+    EXPECT_EQ(r.status, 1) << Describe(r);
+    EXPECT_TRUE(Has(r, output + ": " + kind + "; -o replaces only a regular file")) << Describe(r);
+    EXPECT_EQ(TypeOf(output), type);
+    EXPECT_EQ(ListDir(output.substr(0, output.rfind('/'))), output.substr(output.rfind('/') + 1));
+  }
+  TempDir t;
+};
+
+TEST_F(AdspackBadInput, A1_LinkUnderAnEntryName) {
+  MakeDir(t / "out");
+  MakeLink(t / "outside", t / "out/b.txt");
+  Result r = Adspack({"extract", t / "a.ads", t / "out"});
+  EXPECT_EQ(r.status, 1) << Describe(r);
+  EXPECT_TRUE(Has(r, t / "out/b.txt: exists; --overwrite replaces it")) << Describe(r);
+  EXPECT_EQ(ListDir(t / "out"), "b.txt");
+  EXPECT_EQ(TypeOf(t / "out/b.txt"), S_IFLNK);
+  EXPECT_EQ(ReadFile(t / "outside"), "keep");
+}
+
+TEST_F(AdspackBadInput, A2_LinkUnderAnEntryNameWithOverwrite) {
+  MakeDir(t / "out");
+  MakeLink(t / "outside", t / "out/b.txt");
+  Result r = Adspack({"extract", "--overwrite", t / "a.ads", t / "out"});
+  EXPECT_EQ(r.status, 1) << Describe(r);
+  EXPECT_TRUE(Has(r, t / "out/b.txt: exists and is not a plain file (a symbolic link); not replaced")) << Describe(r);
+  EXPECT_EQ(ListDir(t / "out"), "b.txt");
+  EXPECT_EQ(ReadFile(t / "outside"), "keep");
+}
+
+TEST_F(AdspackBadInput, A3_LinkPlantedWhileItRuns) {
+  Result r = ExtractPlanting({}, [&] { MakeLink(t / "outside", t / "out/b.txt"); });
+  EXPECT_EQ(r.status, 1) << Describe(r);
+  EXPECT_TRUE(Has(r, t / "out/b.txt: appeared while extracting; not replaced")) << Describe(r);
+  EXPECT_TRUE(Has(r, "removed the files this run wrote into " + t / "out")) << Describe(r);
+  EXPECT_EQ(ReadFile(t / "outside"), "keep");
+  EXPECT_EQ(ListDir(t / "out"), "b.txt");  // a.txt taken back; the planted link is not this run's
+  EXPECT_EQ(TypeOf(t / "out/b.txt"), S_IFLNK);
+}
+
+TEST_F(AdspackBadInput, A4_LinkPlantedWhileItRunsWithOverwrite) {
+  Result r = ExtractPlanting({"--overwrite"}, [&] { MakeLink(t / "outside", t / "out/b.txt"); });
+  EXPECT_EQ(r.status, 1) << Describe(r);
+  EXPECT_TRUE(Has(r, t / "out/b.txt: exists and is not a plain file (a symbolic link); not replaced")) << Describe(r);
+  EXPECT_EQ(ReadFile(t / "outside"), "keep");
+  EXPECT_EQ(ListDir(t / "out"), "b.txt");
+}
+
+TEST_F(AdspackBadInput, A5_HardLinkUnderAnEntryNameIsReplacedAsAName) {
+  MakeDir(t / "out");
+  ASSERT_EQ(::link((t / "outside").c_str(), (t / "out/b.txt").c_str()), 0);
+  Result r = Adspack({"extract", "--overwrite", t / "a.ads", t / "out"});
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(ReadFile(t / "outside"), "keep");
+  EXPECT_EQ(ReadFile(t / "out/b.txt"), Pattern(1, 6));
+  struct stat st;
+  ASSERT_EQ(::lstat((t / "outside").c_str(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 1u);
+
+  // Planted while it runs, without --overwrite: refused like a link.
+  TempDir d;
+  WriteFile(d / "victim", "keep");
+  MakeDir(d / "out");
+  Stop stop{1, [&](pid_t) { ::link((d / "victim").c_str(), (d / "out/b.txt").c_str()); }};
+  r = Adspack({"extract", t / "a.ads", d / "out"}, &stop);
+  EXPECT_EQ(r.status, 1) << Describe(r);
+  EXPECT_TRUE(Has(r, d / "out/b.txt: appeared while extracting; not replaced")) << Describe(r);
+  EXPECT_EQ(ReadFile(d / "victim"), "keep");
+}
+
+TEST_F(AdspackBadInput, A6_FolderFifoOrSocketUnderAnEntryName) {
+  const struct {
+    const char* kind;
+    mode_t type;
+    std::function<void(const std::string&)> make;
+  } cases[] = {{"a folder", S_IFDIR, MakeDir}, {"a FIFO", S_IFIFO, MakeFifo}, {"a socket", S_IFSOCK, MakeSocket}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    TempDir d;
+    MakeDir(d / "out");
+    c.make(d / "out/b.txt");
+    Result r = Adspack({"extract", "--overwrite", t / "a.ads", d / "out"});
+    EXPECT_EQ(r.status, 1) << Describe(r);
+    EXPECT_TRUE(Has(r, d / "out/b.txt: exists and is not a plain file (" + c.kind + "); not replaced")) << Describe(r);
+    EXPECT_EQ(ListDir(d / "out"), "b.txt");
+    EXPECT_EQ(TypeOf(d / "out/b.txt"), c.type);
+  }
+}
+
+TEST_F(AdspackBadInput, A7_DestinationALinkOrAFile) {
+  MakeDir(t / "target");
+  MakeLink(t / "target", t / "out");
+  for (const std::string& dir : {t / "out", t / "out/"}) {
+    Result r = Adspack({"extract", t / "a.ads", dir});
+    EXPECT_EQ(r.status, 1) << Describe(r);
+    EXPECT_TRUE(Has(r, t / "out: a symbolic link; extract does not follow one (name the folder it points to)"))
+        << Describe(r);
+  }
+  EXPECT_EQ(ListDir(t / "target"), "");
+  EXPECT_EQ(TypeOf(t / "out"), S_IFLNK);
+  Result r = Adspack({"extract", t / "a.ads", t / "outside"});
+  EXPECT_EQ(r.status, 1) << Describe(r);
+  EXPECT_TRUE(Has(r, t / "outside: a regular file, not a folder")) << Describe(r);
+  EXPECT_EQ(ReadFile(t / "outside"), "keep");
+}
+
+TEST_F(AdspackBadInput, A8_DestinationSwappedForALinkWhileItRuns) {
+  // The folder is held by descriptor: the entries after the swap still go
+  // into it, under its new name, and none through the link.
+  MakeDir(t / "out");
+  MakeDir(t / "elsewhere");
+  Stop stop{1, [&](pid_t) {
+              ASSERT_EQ(::rename((t / "out").c_str(), (t / "moved").c_str()), 0);
+              MakeLink(t / "elsewhere", t / "out");
+            }};
+  Result r = Adspack({"extract", t / "a.ads", t / "out"}, &stop);
+  EXPECT_TRUE(r.stopped);
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(ListDir(t / "elsewhere"), "");
+  EXPECT_EQ(ListDir(t / "moved"), "a.txt b.txt c.txt");
+  EXPECT_EQ(ReadFile(t / "moved/c.txt"), Pattern(2, 7));
+}
+
+TEST_F(AdspackBadInput, A9_InterruptedExtractLeavesNothing) {
+  const struct {
+    int sig;
+    const char* name;
+    bool folderThere;
+  } cases[] = {{SIGTERM, "SIGTERM", false}, {SIGINT, "SIGINT", true}, {SIGHUP, "SIGHUP", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir d;
+    const std::string out = d / "out";
+    if (c.folderThere) {
+      MakeDir(out);
+      WriteFile(out + "/mine", "mine");
+    }
+    std::string seen;
+    Stop stop{2, [&](pid_t pid) {
+                seen = ListDir(out);
+                ::kill(pid, c.sig);
+              }};
+    Result r = Adspack({"extract", t / "a.ads", out}, &stop);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(seen, c.folderThere ? "a.txt b.txt mine" : "a.txt b.txt");
+    EXPECT_EQ(r.status, 128 + c.sig) << Describe(r);
+    EXPECT_TRUE(Has(r, std::string("adspack extract: interrupted by ") + c.name + "; " +
+                           (c.folderThere ? "removed the files it wrote into " + out
+                                          : "removed " + out + " and the files it wrote there")))
+        << Describe(r);
+    if (c.folderThere) EXPECT_EQ(ListDir(out), "mine");
+    else EXPECT_FALSE(Exists(out));
+  }
+}
+
+TEST_F(AdspackBadInput, A10_ArchiveCutShortWhileItRuns) {
+  Stop stop{1, [&](pid_t) { ASSERT_EQ(::truncate((t / "a.ads").c_str(), ads::DataStart(3) + 5 + 2), 0); }};
+  Result r = Adspack({"extract", t / "a.ads", t / "out"}, &stop);
+  EXPECT_TRUE(r.stopped);
+  EXPECT_EQ(r.status, 1) << Describe(r);
+  EXPECT_TRUE(Has(r, t / "a.ads: unexpected end of file")) << Describe(r);
+  EXPECT_TRUE(Has(r, "removed " + t / "out" + " and the files this run wrote there")) << Describe(r);
+  EXPECT_FALSE(Exists(t / "out"));
+}
+
+TEST_F(AdspackBadInput, A11_OutputAFifo) {
+  MakeDir(t / "out");
+  MakeFifo(t / "out/a.ads");
+  ExpectOutputRefused(t / "out/a.ads", "a FIFO", S_IFIFO);
+}
+
+TEST_F(AdspackBadInput, A12_OutputASymbolicLink) {
+  MakeDir(t / "out");
+  MakeLink(t / "outside", t / "out/a.ads");
+  ExpectOutputRefused(t / "out/a.ads", "a symbolic link", S_IFLNK);
+  EXPECT_EQ(ReadFile(t / "outside"), "keep");
+}
+
+TEST_F(AdspackBadInput, A13_OutputADevice) {
+  // A null device of this test's own: a failure here must not cost the
+  // machine its /dev/null.
+  MakeDir(t / "out");
+  if (::mknod((t / "out/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+    GTEST_SKIP() << "cannot make a device node here: " << std::strerror(errno);
+  ExpectOutputRefused(t / "out/null", "a character device", S_IFCHR);
+}
+
+TEST_F(AdspackBadInput, A14_OutputASocketOrAFolder) {
+  MakeDir(t / "out");
+  MakeSocket(t / "out/a.ads");
+  ExpectOutputRefused(t / "out/a.ads", "a socket", S_IFSOCK);
+  MakeDir(t / "dir");
+  MakeDir(t / "dir/a.ads");
+  ExpectOutputRefused(t / "dir/a.ads", "a folder", S_IFDIR);
+}
+
+TEST_F(AdspackBadInput, A15_InterruptedCreateKeepsTheOldArchive) {
+  MakeFiles(t / "in", {{"a.txt", 5}, {"b.txt", 6}});
+  MakeDir(t / "out");
+  WriteFile(t / "out/a.ads", "the previous archive");
+  std::string seen;
+  Stop stop{1, [&](pid_t pid) {
+              seen = ListDir(t / "out");
+              ::kill(pid, SIGINT);
+            }};
+  Result r = Adspack({"create", "-o", t / "out/a.ads", t / "in"}, &stop);
+  EXPECT_TRUE(r.stopped);
+  EXPECT_TRUE(std::regex_match(seen, std::regex(R"(\.a\.ads\.[0-9a-z]{6} a\.ads)"))) << seen;
+  EXPECT_EQ(r.status, 128 + SIGINT) << Describe(r);
+  EXPECT_TRUE(Has(r, "adspack create: interrupted by SIGINT; no archive written; " + t / "out/a.ads" +
+                         " left as it was"))
+      << Describe(r);
+  EXPECT_EQ(ListDir(t / "out"), "a.ads");
+  EXPECT_TRUE(ReadFile(t / "out/a.ads") == "the previous archive");
+}
+
+TEST_F(AdspackBadInput, A16_InputAFifoOnTheCommandLine) {
+  MakeDir(t / "out");
+  MakeFifo(t / "pipe");
+  Result r = Adspack({"create", "-o", t / "out/a.ads", t / "pipe"});
+  EXPECT_EQ(r.status, 1) << Describe(r);
+  EXPECT_TRUE(Has(r, t / "pipe: not a file or a folder (a FIFO)")) << Describe(r);
+  EXPECT_EQ(ListDir(t / "out"), "");
+  // The same FIFO as the archive to read.
+  for (std::vector<std::string> args : {std::vector<std::string>{"list", t / "pipe"},
+                                        {"verify", t / "pipe"}, {"extract", t / "pipe", t / "out"}}) {
+    r = Adspack(args);
+    EXPECT_EQ(r.status, 1) << args[0] << ": " << Describe(r);
+    EXPECT_TRUE(Has(r, t / "pipe: a FIFO, not an archive file")) << args[0] << ": " << Describe(r);
+  }
+  EXPECT_EQ(ListDir(t / "out"), "");
+}
+
+TEST_F(AdspackBadInput, A17_FifoSocketOrDeviceInAFolder) {
+  MakeFiles(t / "in", {{"a.txt", 5}});
+  MakeFifo(t / "in/pipe");
+  MakeSocket(t / "in/sock");
+  MakeDir(t / "out");
+  Result r = Adspack({"create", "-o", t / "out/a.ads", t / "in"});
+  EXPECT_EQ(r.status, 1) << Describe(r);
+  EXPECT_TRUE(Has(r, t / "in/pipe: not a regular file (a FIFO)")) << Describe(r);
+  EXPECT_TRUE(Has(r, t / "in/sock: not a regular file (a socket)")) << Describe(r);
+  if (::mknod((t / "in/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    r = Adspack({"create", "-o", t / "out/a.ads", t / "in"});
+    EXPECT_TRUE(Has(r, t / "in/null: not a regular file (a character device)")) << Describe(r);
+  }
+  EXPECT_EQ(ListDir(t / "out"), "");
+}
+
+TEST_F(AdspackBadInput, A18_InputSwappedAfterTheListing) {
+  const struct {
+    const char* what;
+    bool named;  // the files named one by one, not the folder
+    std::function<void(const std::string&)> swapIn;
+    const char* line;
+  } cases[] = {
+      {"FIFO in the folder", false, MakeFifo, "became a FIFO after it was listed; not packed"},
+      {"FIFO named", true, MakeFifo, "became a FIFO after it was listed; not packed"},
+      {"link in the folder", false, [&](const std::string& p) { MakeLink(t / "outside", p); },
+       "became a symbolic link after it was listed; not packed"},
+      // A hard link to a file the attacker may not read; of the listed size.
+      {"hard link", false, [&](const std::string& p) { ::link((t / "secret").c_str(), p.c_str()); },
+       "replaced by another file after it was listed; not packed"},
+  };
+  WriteFile(t / "secret", "secret");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir d;
+    MakeFiles(d / "in", {{"a.txt", 5}, {"b.txt", 6}});
+    MakeDir(d / "out");
+    WriteFile(d / "out/old.ads", "the previous archive");
+    Stop stop{1, [&](pid_t) {
+                ::unlink((d / "in/b.txt").c_str());
+                c.swapIn(d / "in/b.txt");
+              }};
+    std::vector<std::string> args{"create", "-o", d / "out/old.ads"};
+    if (c.named) args.insert(args.end(), {d / "in/a.txt", d / "in/b.txt"});
+    else args.push_back(d / "in");
+    Result r = Adspack(args, &stop);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_FALSE(r.hung);
+    EXPECT_EQ(r.status, 1) << Describe(r);
+    EXPECT_TRUE(Has(r, d / "in/b.txt: " + c.line)) << Describe(r);
+    EXPECT_EQ(ListDir(d / "out"), "old.ads");
+    EXPECT_TRUE(ReadFile(d / "out/old.ads") == "the previous archive");
+  }
+}
+
+TEST_F(AdspackBadInput, A19_LinkInAFolder) {
+  MakeFiles(t / "in", {{"a.txt", 5}});
+  MakeLink(t / "outside", t / "in/b.txt");
+  MakeDir(t / "out");
+  Result r = Adspack({"create", "-o", t / "out/a.ads", t / "in"});
+  EXPECT_EQ(r.status, 1) << Describe(r);
+  EXPECT_TRUE(Has(r, t / "in/b.txt: a symbolic link; links in a folder are not followed (name the file to pack it)"))
+      << Describe(r);
+  EXPECT_EQ(ListDir(t / "out"), "");
+  // Named on the command line, a link is the user's choice: packed as the file it points to.
+  r = Adspack({"create", "-o", t / "out/a.ads", t / "in/b.txt"});
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_TRUE(ReadFile(t / "out/a.ads") == ads::BuildArchive({"Orvenna", "Orvenna", "Orvenna.exe"}, {{"b.txt", "keep"}}));
+}
+
+TEST(AdspackBadInputCatalogue, DocumentListsTheseRows) {
+  const std::string ids = DocumentRowIds(ORV_SOURCE_DIR "/docs/bad-input.md", std::regex(R"(^\| (A[0-9]+) \|)"));
+  const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+  std::string tests;
+  for (int i = 0; i < unit.total_test_suite_count(); ++i) {
+    const ::testing::TestSuite& suite = *unit.GetTestSuite(i);
+    if (std::string(suite.name()) != "AdspackBadInput") continue;
+    std::smatch m;
+    for (int j = 0; j < suite.total_test_count(); ++j) {
+      const std::string name = suite.GetTestInfo(j)->name();
+      if (std::regex_search(name, m, std::regex("^(A[0-9]+)_"))) tests += m[1].str() + " ";
+    }
+  }
+  EXPECT_EQ(ids, tests);
 }
 
 }  // namespace

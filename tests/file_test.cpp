@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "framework/file.h"
+#include "framework/posix/descriptor.h"
 #include "framework/posix/faults.h"
 #include "framework/posix/path_map.h"
 #include "tests/support/failure.h"
@@ -284,6 +285,37 @@ TEST_F(FileTest, InjectedFaultsNameTheFileOnlyForOpensAndWrites) {
     if (c.named) {
       EXPECT_STREQ(e.m_strFileName, "C:\\out.bin");
     }
+  }
+}
+
+// A descriptor opened elsewhere (as adspack opens its outputs) behind the
+// same CFile: it goes on from where the descriptor stands, names the file
+// it was given in errors, and is closed with the CFile.
+TEST(FileFromDescriptorTest, GoesOnWhereItStandsNamesTheFileAndClosesIt) {
+  TempDir dir;
+  int fd = ::open((dir / "f").c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  ASSERT_EQ(::write(fd, "ab", 2), 2);
+  CFile out(fsys::AdoptDescriptor(fd), "out name", CFile::modeCreate | CFile::modeWrite);
+  out.Write("cdef", 4);
+  EXPECT_EQ(out.GetLength(), 6);
+  out.Seek(1, CFile::begin);
+  out.Write("X", 1);
+  out.Close();
+  EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
+  EXPECT_EQ(ReadFile(dir / "f"), "aXcdef");
+
+  int rfd = ::open((dir / "f").c_str(), O_RDONLY);
+  ASSERT_EQ(::lseek(rfd, 2, SEEK_SET), 2);
+  CFile in(fsys::AdoptDescriptor(rfd), "in name", CFile::modeRead);
+  char buf[8];
+  EXPECT_EQ(in.Read(buf, sizeof buf), 4u);
+  EXPECT_EQ(std::string(buf, 4), "cdef");
+  EXPECT_EQ(in.GetLength(), 6);
+  try {
+    in.Write("x", 1);
+    ADD_FAILURE() << "a write to a file opened for reading went through";
+  } catch (const CFileException& e) {
+    EXPECT_EQ(e.m_strFileName, "in name");
   }
 }
 

@@ -1,5 +1,9 @@
 #include "tools/adspack/check.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +11,7 @@
 
 #include "archive/format.h"
 #include "archive/name_rule.h"
+#include "tools/adspack/disk.h"
 #include "tools/adspack/text.h"
 
 namespace adspack {
@@ -39,9 +44,19 @@ void CheckHeaderName(ArchiveView* v, const std::string& tables, int pos, const c
 
 bool ReadArchive(const std::string& path, ArchiveKind kind, ArchiveView* v, std::string* error) {
   *v = ArchiveView();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  // Opened without waiting, so that a FIFO given as the archive is refused
+  // and never waited on.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat st;
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    *error = path + ": " + KindOf(st.st_mode) + ", not an archive file";
+    return false;
+  }
+  std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "rb");
   if (!f) {
     *error = path + ": " + std::strerror(errno);
+    if (fd >= 0) ::close(fd);
     return false;
   }
   // The tables are at most 32148 bytes; the entries' bytes are never read.

@@ -1,5 +1,8 @@
 // adspack create: files to an archive, streamed through a temporary file
 // beside the output that becomes the output only when everything worked.
+// Folders given may be ones other users can write: each input is opened
+// without waiting (a FIFO never blocks) and packed only when the open file
+// is the regular file that was listed.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,14 +10,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <map>
+#include <random>
 
 #include "archive/format.h"
 #include "archive/name_rule.h"
 #include "archive/writer.h"
 #include "tools/adspack/cli.h"
+#include "tools/adspack/disk.h"
 #include "tools/adspack/progress.h"
 #include "tools/adspack/text.h"
 
@@ -27,9 +31,26 @@ struct Input {
   std::int64_t size = 0;
   dev_t dev = 0;
   ino_t ino = 0;
+  // Opened as `openName` relative to `dirFd`: in a folder argument, the
+  // listed name in the listed folder, never through a link.
+  int dirFd = AT_FDCWD;
+  std::string openName;
+  bool inFolder = false;
 };
 
 std::string Errno(const std::string& path) { return path + ": " + std::strerror(errno); }
+
+// Descriptors open for the whole run: the folders listed, the output's folder.
+struct Descriptors {
+  std::vector<int> fds;
+  ~Descriptors() {
+    for (int fd : fds) ::close(fd);
+  }
+  int Keep(int fd) {
+    if (fd >= 0) fds.push_back(fd);
+    return fd;
+  }
+};
 
 // The code page 932 form of `utf8`, or a line on why there is none.
 bool Cp932Name(const std::string& utf8, const std::string& what, std::string* cp932, std::vector<std::string>* errors) {
@@ -68,27 +89,38 @@ bool Cp932Name(const std::string& utf8, const std::string& what, std::string* cp
   return true;
 }
 
-void AddFile(const std::string& path, const std::string& base, const struct stat& st, std::vector<Input>* inputs,
+void AddFile(Input in, const std::string& base, const struct stat& st, std::vector<Input>* inputs,
              std::vector<std::string>* errors) {
-  Input in;
-  in.path = path;
   in.utf8Name = base;
   in.size = st.st_size;
   in.dev = st.st_dev;
   in.ino = st.st_ino;
-  if (Cp932Name(base, path, &in.name, errors)) inputs->push_back(in);
+  if (Cp932Name(base, in.path, &in.name, errors)) inputs->push_back(in);
 }
 
-void Collect(const std::string& path, std::vector<Input>* inputs, std::vector<std::string>* errors) {
+// A path named on the command line is followed where it is a link: the
+// user chose it. What a folder holds is taken as listed, links refused.
+void Collect(const std::string& path, Descriptors* open, std::vector<Input>* inputs,
+             std::vector<std::string>* errors) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return errors->push_back(Errno(path));
   if (S_ISREG(st.st_mode)) {
     std::size_t slash = path.find_last_of('/');
-    return AddFile(path, slash == std::string::npos ? path : path.substr(slash + 1), st, inputs, errors);
+    Input in;
+    in.path = in.openName = path;
+    return AddFile(in, slash == std::string::npos ? path : path.substr(slash + 1), st, inputs, errors);
   }
-  if (!S_ISDIR(st.st_mode)) return errors->push_back(path + ": not a file or a folder");
-  DIR* dir = ::opendir(path.c_str());
-  if (!dir) return errors->push_back(Errno(path));
+  if (!S_ISDIR(st.st_mode))
+    return errors->push_back(path + ": not a file or a folder (" + KindOf(st.st_mode) + ")");
+  int dirFd = open->Keep(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dirFd < 0) return errors->push_back(Errno(path));
+  int listFd = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+  DIR* dir = listFd < 0 ? nullptr : ::fdopendir(listFd);
+  if (!dir) {
+    errors->push_back(Errno(path));
+    if (listFd >= 0) ::close(listFd);
+    return;
+  }
   std::vector<std::string> names;
   errno = 0;
   while (dirent* e = ::readdir(dir)) {
@@ -101,43 +133,68 @@ void Collect(const std::string& path, std::vector<Input>* inputs, std::vector<st
   for (const std::string& n : names) {
     std::string full = prefix + n;
     struct stat es;
-    if (::stat(full.c_str(), &es) != 0) errors->push_back(Errno(full));
+    if (::fstatat(dirFd, n.c_str(), &es, AT_SYMLINK_NOFOLLOW) != 0) errors->push_back(Errno(full));
     else if (S_ISDIR(es.st_mode)) errors->push_back(full + ": a subfolder; an archive holds no folders");
-    else if (!S_ISREG(es.st_mode)) errors->push_back(full + ": not a regular file");
-    else AddFile(full, n, es, inputs, errors);
+    else if (S_ISLNK(es.st_mode))
+      errors->push_back(full + ": a symbolic link; links in a folder are not followed (name the file to pack it)");
+    else if (!S_ISREG(es.st_mode)) errors->push_back(full + ": not a regular file (" + KindOf(es.st_mode) + ")");
+    else {
+      Input in;
+      in.path = full;
+      in.dirFd = dirFd;
+      in.openName = n;
+      in.inFolder = true;
+      AddFile(in, n, es, inputs, errors);
+    }
   }
 }
 
 // The temporary file, removed on every way out but the commit, also when
-// the run is interrupted.
-char g_tempPath[4096];
+// the run is interrupted (by the handler, from these).
+int g_tempDirFd = -1;
+char g_tempName[256];
+struct stat g_tempId;
 
-void RemoveTempAndDie(int sig) {
-  if (g_tempPath[0]) ::unlink(g_tempPath);
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
+void RemoveTemp() {
+  struct stat st;
+  if (g_tempName[0] && ::fstatat(g_tempDirFd, g_tempName, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      st.st_dev == g_tempId.st_dev && st.st_ino == g_tempId.st_ino)
+    ::unlinkat(g_tempDirFd, g_tempName, 0);
 }
 
 class TempOutput {
  public:
-  explicit TempOutput(const std::string& output) : output_(output) {
-    std::size_t slash = output.find_last_of('/');
-    std::string dir = slash == std::string::npos ? "" : output.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? output : output.substr(slash + 1);
-    path_ = dir + "." + base + ".XXXXXX";
-    if (path_.size() >= sizeof g_tempPath) throw Failure(output + ": path too long");
-    std::vector<char> buf(path_.begin(), path_.end());
-    buf.push_back('\0');
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, RemoveTempAndDie);
-    fd_ = ::mkstemp(buf.data());
-    if (fd_ < 0) throw Failure(Errno(output));
-    path_ = buf.data();
-    std::memcpy(g_tempPath, path_.c_str(), path_.size() + 1);
+  // `dirFd` is the output's folder, `name` the output's name in it.
+  TempOutput(int dirFd, const std::string& name, const std::string& output)
+      : output_(output), name_(name), dirFd_(dirFd) {
+    if (name.size() + 8 >= sizeof g_tempName) throw Failure(output + ": name too long");
+    static const char kChars[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::random_device random;
+    HoldSignals hold;
+    for (int attempt = 0; fd_ < 0; ++attempt) {
+      std::string tmp = "." + name + ".";
+      for (int i = 0; i < 6; ++i) tmp += kChars[random() % (sizeof kChars - 1)];
+      // New, never through a name someone else made.
+      fd_ = ::openat(dirFd, tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd_ < 0 && (errno != EEXIST || attempt == 100)) throw Failure(Errno(output));
+      if (fd_ >= 0 && ::fstat(fd_, &g_tempId) != 0) {
+        std::string line = Errno(output);
+        ::close(fd_);
+        ::unlinkat(dirFd, tmp.c_str(), 0);
+        throw Failure(line);
+      }
+      tmp_ = tmp;
+    }
+    std::memcpy(g_tempName, tmp_.c_str(), tmp_.size() + 1);
+    g_tempDirFd = dirFd;
+    OnInterrupt(RemoveTemp, "create", "no archive written; " + output + " left as it was");
   }
   ~TempOutput() {
+    HoldSignals hold;
     if (fd_ >= 0) ::close(fd_);
-    if (!committed_) ::unlink(path_.c_str());
-    g_tempPath[0] = '\0';
+    if (!committed_) RemoveTemp();
+    g_tempName[0] = '\0';
+    ClearInterrupt();
   }
 
   void Write(const char* data, std::size_t size) {
@@ -157,19 +214,45 @@ class TempOutput {
     int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) throw Failure(Errno(output_));
-    if (::rename(path_.c_str(), output_.c_str()) != 0) throw Failure(Errno(output_));
+    // Checked when the run began; what came under the name since is refused
+    // all the same (the rename would replace it as a name).
+    struct stat st;
+    if (::fstatat(dirFd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
+      throw Failure(output_ + ": became " + KindOf(st.st_mode) + " while it was written; -o replaces only a regular file");
+    if (::renameat(dirFd_, tmp_.c_str(), dirFd_, name_.c_str()) != 0) throw Failure(Errno(output_));
     committed_ = true;
   }
 
  private:
-  std::string output_, path_;
+  std::string output_, name_, tmp_;
+  int dirFd_;
   int fd_ = -1;
   bool committed_ = false;
 };
 
-void CopyInto(TempOutput& out, const Input& in, Progress& progress) {
-  int fd = ::open(in.path.c_str(), O_RDONLY | O_CLOEXEC);
+// The input as listed, or a failure: without waiting on a FIFO, without
+// following a link that came into a folder since, and only when the open
+// file is the regular file that the listing saw.
+int OpenInput(const Input& in) {
+  int fd = ::openat(in.dirFd, in.openName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (in.inFolder ? O_NOFOLLOW : 0));
+  if (fd < 0 && errno == ELOOP && in.inFolder)
+    throw Failure(in.path + ": became a symbolic link after it was listed; not packed");
   if (fd < 0) throw Failure(Errno(in.path));
+  struct stat st;
+  std::string line;
+  if (::fstat(fd, &st) != 0) line = Errno(in.path);
+  else if (!S_ISREG(st.st_mode)) line = in.path + ": became " + std::string(KindOf(st.st_mode)) + " after it was listed; not packed";
+  else if (st.st_dev != in.dev || st.st_ino != in.ino) line = in.path + ": replaced by another file after it was listed; not packed";
+  else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) line = Errno(in.path);
+  if (!line.empty()) {
+    ::close(fd);
+    throw Failure(line);
+  }
+  return fd;
+}
+
+void CopyInto(TempOutput& out, const Input& in, Progress& progress) {
+  int fd = OpenInput(in);
   static char buffer[1 << 16];
   std::int64_t total = 0;
   for (;;) {
@@ -203,8 +286,9 @@ int Create(const Args& args) {
   Cp932Name(args.Get("--folder-name", kDefaultFolderName), "--folder-name", &header.folderName, &errors);
   Cp932Name(args.Get("--launch-file", kDefaultLaunchFile), "--launch-file", &header.launchFile, &errors);
 
+  Descriptors open;
   std::vector<Input> inputs;
-  for (const std::string& path : args.operands) Collect(path, &inputs, &errors);
+  for (const std::string& path : args.operands) Collect(path, &open, &inputs, &errors);
 
   // Same bytes for the same files: order by the names' code page 932 bytes.
   std::stable_sort(inputs.begin(), inputs.end(), [](const Input& a, const Input& b) { return a.name < b.name; });
@@ -219,11 +303,22 @@ int Create(const Args& args) {
                                                             "\" are the same file on Windows (case is not told apart)"));
     }
   }
+  // The output's folder is the user's path (a link there is followed); the
+  // output itself, when it exists, must be a regular file.
+  std::size_t slash = output.find_last_of('/');
+  const std::string outName = slash == std::string::npos ? output : output.substr(slash + 1);
+  const std::string outDir = slash == std::string::npos ? "." : slash == 0 ? "/" : output.substr(0, slash);
+  const int outDirFd = open.Keep(::open(outDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   struct stat outSt;
-  if (::stat(output.c_str(), &outSt) == 0) {
-    if (S_ISDIR(outSt.st_mode)) errors.push_back(output + ": a folder");
+  if (outDirFd < 0) {
+    errors.push_back(Errno(output));
+  } else if (::fstatat(outDirFd, outName.c_str(), &outSt, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (!S_ISREG(outSt.st_mode))
+      errors.push_back(output + ": " + KindOf(outSt.st_mode) + "; -o replaces only a regular file");
     for (const Input& in : inputs)
       if (in.dev == outSt.st_dev && in.ino == outSt.st_ino) errors.push_back(in.path + ": this is the output file");
+  } else if (errno != ENOENT) {
+    errors.push_back(Errno(output));
   }
   if (inputs.size() > static_cast<std::size_t>(ads::kMaxEntries))
     errors.push_back(std::to_string(inputs.size()) + " files: an archive holds at most 1001");
@@ -245,10 +340,13 @@ int Create(const Args& args) {
     throw Failure(output + ": " + e.what());
   }
 
-  TempOutput out(output);
+  TempOutput out(outDirFd, outName, output);
   out.Write(tables.data(), tables.size());
   Progress progress("create", dataBytes);
-  for (const Input& in : inputs) CopyInto(out, in, progress);
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    StopBeforeEntryForTests(i);
+    CopyInto(out, inputs[i], progress);
+  }
   out.Commit();
   return 0;
 }

@@ -3,8 +3,6 @@
 // for CFile's constructor from a handle.
 #pragma once
 
-#include <cstdint>
-
 #include "framework/file_sys.h"
 
 namespace fsys {
@@ -12,12 +10,5 @@ namespace fsys {
 // The handle owns `fd` from here: fsys::Close closes it. Reads and writes
 // go on from where the descriptor stands.
 Handle AdoptDescriptor(int fd);
-
-// What a handle of this side is: a descriptor and the file position. Kept in
-// step with posix/file_sys.cpp, whose handles these are.
-struct PosixFile {
-  int fd;
-  std::int64_t pos;
-};
 
 }  // namespace fsys

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "framework/exception.h"
+#include "framework/posix/descriptor.h"
 #include "framework/posix/faults.h"
 #include "framework/posix/path_map.h"
 
@@ -108,6 +109,11 @@ bool OpenOutput(const std::string& native, int* out, struct stat* st, bool* crea
 }
 
 }  // namespace
+
+Handle AdoptDescriptor(int fd) {
+  off_t pos = ::lseek(fd, 0, SEEK_CUR);
+  return reinterpret_cast<Handle>(new PosixFile{fd, pos < 0 ? 0 : pos});
+}
 
 bool Open(const char* path, Access access, Handle* h, std::int64_t* size, long* err) {
   std::string native;

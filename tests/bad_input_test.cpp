@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -486,6 +488,26 @@ TEST(BadInputCatalogue, DocumentListsTheseRows) {
   std::string expected;
   for (const Row& r : kRows) expected += std::string(r.id) + " ";
   EXPECT_EQ(ids, expected);
+}
+
+// Every row that the threat model names as a guarantee's test is a row of
+// the catalogue.
+TEST(BadInputCatalogue, ThreatModelNamesRowsThatExist) {
+  const std::string rows = " " + DocumentRowIds(ORV_SOURCE_DIR "/docs/bad-input.md", std::regex(R"(^\| ([A-Z][0-9]+) \|)"));
+  std::ifstream doc(ORV_SOURCE_DIR "/docs/threat-model.md");
+  ASSERT_TRUE(doc) << "cannot read docs/threat-model.md";
+  const std::string text((std::istreambuf_iterator<char>(doc)), std::istreambuf_iterator<char>());
+  // "[L4]" and ranges "[N18]" EN DASH "[N24]" (the document is UTF-8).
+  const std::regex ref(R"(\[([A-Z])([0-9]+)\](?:)" "\xE2\x80\x93" R"(\[[A-Z]([0-9]+)\])?)");
+  int named = 0;
+  for (std::sregex_iterator it(text.begin(), text.end(), ref), end; it != end; ++it) {
+    const int first = std::stoi((*it)[2]), last = (*it)[3].matched ? std::stoi((*it)[3]) : first;
+    for (int n = first; n <= last; ++n, ++named) {
+      const std::string id = (*it)[1].str() + std::to_string(n);
+      EXPECT_NE(rows.find(" " + id + " "), std::string::npos) << id << " is not a row of docs/bad-input.md";
+    }
+  }
+  EXPECT_GT(named, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, BadInput, ::testing::ValuesIn(kRows),

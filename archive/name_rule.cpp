@@ -62,4 +62,8 @@ bool IsPlainFileName(const char* name) {
   return !IsDeviceName(name) && !IsShortNameForm(name);
 }
 
+bool IsShortcutName(const char* displayName) {
+  return displayName && *displayName && IsPlainFileName((std::string(displayName) + ".lnk").c_str());
+}
+
 }  // namespace ads

@@ -11,6 +11,13 @@ namespace ads {
 // characters.
 bool IsPlainFileName(const char* name);
 
+// Whether a display name gives the desktop shortcut a file of its own: the
+// name made, display name + ".lnk", is a plain file name, and the display
+// name is not empty (a shortcut named ".lnk" would have no name to show).
+// The rule goes by the name made: "Orvenna Inc." gives "Orvenna Inc..lnk",
+// a plain name; "ORVENN~1" gives "ORVENN~1.lnk", a short-name form.
+bool IsShortcutName(const char* displayName);
+
 // A name that the file system may take for the short (8.3) name of another
 // file in the same folder: opening it would open that file, creating it as a
 // folder would find that folder. "COMMON~1" is "Common Files" on Windows;

@@ -218,20 +218,23 @@ class Install {
 
   void Run() {
     InstallCommand cmd;
-    ComputeInstallLayout(cmd, "E:\\pellisor.exe", version_, profile_.c_str());
-    std::strcpy(cmd.m_szInstallRoot, root_.c_str());
     // The dialog's initialisation: the names read before a failure stay, the
-    // others are empty, and the button still works.
+    // others are empty, and the button then tells the same failure again.
     std::string display, folder, launch;
     Failure want = model_.String(0, &display);
     if (!want.cause) want = model_.String(32, &folder);
     if (!want.cause) want = model_.String(64, &launch);
-    Same(Outcome([&] { cmd.ReadHeaderNames(); }), want, "header names", Context());
+    Same(Outcome([&] { cmd.Start("E:\\pellisor.exe", version_, profile_.c_str()); }), want, "header names",
+         Context());
+    std::strcpy(cmd.m_szInstallRoot, root_.c_str());
     if (cmd.m_strDisplayName.str() != display || cmd.m_strFolderName.str() != folder ||
         cmd.m_strLaunchFile.str() != launch)
       Fail("header names differ", Context());
 
-    if (dataOnly_) {
+    if (want.cause) {
+      Same(Outcome([&] { cmd.OnInstall(platform_); }), want, "install after a failed start", Context());
+      Require(platform_.boxes == 0, "finishing message", Context());
+    } else if (dataOnly_) {
       want = DataStep();
       Same(Outcome([&] { cmd.InstallData(platform_); }), want, "data step", Context());
     } else {
@@ -274,7 +277,7 @@ class Install {
     if (f.cause) return f;
     const std::string target = installFolder + "\\" + launch;
     const std::string link = "F:\\" + desktopName_ + "\\" + display + ".lnk";
-    if (target.size() <= 499 && ads::IsPlainFileName(display.c_str()) && ads::IsPlainFileName(launch.c_str()) &&
+    if (target.size() <= 499 && ads::IsShortcutName(display.c_str()) && ads::IsPlainFileName(launch.c_str()) &&
         hasDesktop_ && link.size() <= 259)
       want_["f/" + desktopName_ + "/" + display + ".lnk"] = target;
     return {};

@@ -72,6 +72,9 @@ class Destination {
 }  // namespace
 
 void InstallCommand::OnInstall(InstallPlatform& platform) {
+  // After a start that failed the header names are not known: the cause is
+  // told again (which archive, or the refused own path) and nothing is made.
+  if (m_startError) throw *m_startError;
   {
     WaitCursor wait(platform);
     InstallProgram(platform);
@@ -111,9 +114,10 @@ void InstallCommand::InstallProgram(InstallPlatform& platform) {
                     Append(szInstallPath, sizeof szInstallPath, m_strLaunchFile);
 
   // A shortcut that cannot be made is left out silently: no desktop, a
-  // header name that is not one plain name, or a link path past 259 bytes.
-  if (!targetFits || !ads::IsPlainFileName(m_strDisplayName) || !ads::IsPlainFileName(m_strLaunchFile))
-    return;
+  // shortcut file (display name + ".lnk") that is not one plain name on the
+  // desktop, a launch file that is not one plain name, or a link path past
+  // 259 bytes.
+  if (!targetFits || !ads::IsShortcutName(m_strDisplayName) || !ads::IsPlainFileName(m_strLaunchFile)) return;
   szLinkPath[0] = '\0';
   if (!platform.GetDesktopFolder(szLinkPath)) return;
   szLinkPath[sizeof szLinkPath - 1] = '\0';

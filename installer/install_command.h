@@ -54,7 +54,7 @@ class InstallCommand : public InstallState {
  public:
   // Program step, data step, then the finishing message. A CFileException
   // leaves at the point of failure (what was written stays), after the wait
-  // cursor has ended.
+  // cursor has ended. After a failed start, the start's error again.
   void OnInstall(InstallPlatform& platform);
   // The install folder, the program archive's entries, the desktop shortcut.
   void InstallProgram(InstallPlatform& platform);

@@ -14,6 +14,19 @@ void CheckFitsMaxPath(const CString& path) {
 
 }  // namespace
 
+void InstallState::Start(const char* exePath, unsigned majorVersion, const char* profile, bool exePathExact) {
+  m_startError.reset();
+  // Kept, not handled: the error goes on to the framework's report as
+  // before; the install button reads it back.
+  try {
+    ComputeInstallLayout(*this, exePath, majorVersion, profile, exePathExact);
+    ReadHeaderNames();
+  } catch (const CFileException& e) {
+    m_startError = e;
+    throw;
+  }
+}
+
 void InstallState::ReadHeaderNames() {
   CFile archive(m_szProgramArchivePath, CFile::modeRead);
   m_strDisplayName = ads::ReadStringField(archive, m_nDisplayNamePos);

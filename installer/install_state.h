@@ -2,6 +2,9 @@
 // program archive's header names and the work buffer of the entry copy.
 #pragma once
 
+#include <optional>
+
+#include "framework/exception.h"
 #include "installer/layout.h"
 
 class InstallState : public InstallLayout {
@@ -10,7 +13,16 @@ class InstallState : public InstallLayout {
   CString m_strDisplayName;
   CString m_strLaunchFile;
   char m_szTargetPath[kMaxPath] = {};
+  // The error that stopped the run's start (the installer's own path
+  // refused, the program archive missing or unreadable), kept so that the
+  // install button reports that cause again instead of working on names
+  // that were never read.
+  std::optional<CFileException> m_startError;
 
+  // The run's start as the dialog opens: the layout from the machine's
+  // facts, then the header names. An error of either is kept in
+  // m_startError and thrown on.
+  void Start(const char* exePath, unsigned majorVersion, const char* profile, bool exePathExact = true);
   // Reads the three header names from the program archive.
   void ReadHeaderNames();
   // Entry nIndex of the program archive into install root\folder\name.

@@ -224,6 +224,15 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"folder name", {"a.txt"}, {"--folder-name", "a\\b"}, "--folder-name: the name \"a\\b\" is not a plain"},
         Refusal{"display name", {"a.txt"}, {"--display-name", u8"一二三四五六七八九十一二三四五六"},
                 "--display-name: the name"},
+        // The display name by the shortcut's file that it makes.
+        Refusal{"display name short", {"a.txt"}, {"--display-name", "ORVENN~1"},
+                "--display-name: the shortcut's file name \"ORVENN~1.lnk\" has the form of a short (8.3) name"},
+        Refusal{"display name device", {"a.txt"}, {"--display-name", "CON"},
+                "--display-name: the shortcut's file name \"CON.lnk\" is not a plain Windows file name"},
+        Refusal{"display name separator", {"a.txt"}, {"--display-name", "..\\x"},
+                "--display-name: the shortcut's file name \"..\\x.lnk\" is not a plain Windows file name"},
+        Refusal{"display name empty", {"a.txt"}, {"--display-name", ""},
+                "--display-name: empty; the desktop shortcut would have no name"},
         Refusal{"launch file", {"a.txt"}, {"--launch-file", u8"😀.exe"}, "--launch-file: the name"}),
     [](const ::testing::TestParamInfo<Refusal>& info) {
       std::string n = info.param.what;
@@ -242,6 +251,37 @@ TEST(AdspackCreate, PacksTildesThatNameNoOtherFile) {
   ASSERT_EQ(r.status, 0) << Describe(r);
   r = Adspack({"verify", t / "a.ads"});
   EXPECT_EQ(r.status, 0) << Describe(r);
+}
+
+// A display name ending in a dot or a blank makes a plain shortcut file
+// ("Orvenna Inc..lnk"): create packs it, verify passes it. A header display
+// name whose shortcut file is not plain is a problem for verify.
+TEST(AdspackCreate, DisplayNameIsCheckedByTheShortcutFileItMakes) {
+  TempDir t;
+  MakeFiles(t / "in", {{"Orvenna.exe", 3}});
+  for (const char* name : {"Orvenna Inc.", "Orvenna ", "A~B.C"}) {
+    SCOPED_TRACE(name);
+    Result r = Adspack({"create", "-o", t / "a.ads", "--display-name", name, t / "in"});
+    ASSERT_EQ(r.status, 0) << Describe(r);
+    r = Adspack({"verify", "--as-installer", "C:\\", t / "a.ads"});
+    EXPECT_EQ(r.status, 0) << Describe(r);
+    EXPECT_NE(r.out.find(std::string("shortcut  <desktop>\\") + name + ".lnk -> "), std::string::npos) << Describe(r);
+  }
+  std::string a = ArchiveFrom("Disp|Orvenna|Orvenna.exe; Orvenna.exe:3");
+  const std::pair<std::string, std::string> problems[] = {
+      {"ORVENN~1", "display name \"ORVENN~1\": the shortcut's file name \"ORVENN~1.lnk\" is a short (8.3) name form"},
+      {"CON", "display name \"CON\": the shortcut's file name \"CON.lnk\" is not a plain file name"},
+      {"", "display name: empty; the desktop shortcut would have no name"},
+  };
+  for (const auto& [name, line] : problems) {
+    SCOPED_TRACE(name);
+    std::memset(&a[ads::kDisplayNamePos], 0, 32);
+    std::memcpy(&a[ads::kDisplayNamePos], name.data(), name.size());
+    WriteFile(t / "bad.ads", a);
+    Result r = Adspack({"verify", t / "bad.ads"});
+    EXPECT_EQ(r.status, 1) << Describe(r);
+    EXPECT_NE(r.out.find(t / "bad.ads: " + line), std::string::npos) << Describe(r);
+  }
 }
 
 TEST(AdspackCreate, RefusesLimitsAndOddInputsWithoutWriting) {

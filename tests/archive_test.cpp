@@ -212,4 +212,16 @@ TEST(NameRuleTest, ShortNameFormsAreRefused) {
   }
 }
 
+// The shortcut's file is display name + ".lnk": the name rule goes by that
+// name, so a display name ending in a dot or a blank gives a plain file
+// name, and one whose ".lnk" makes a short-name form does not.
+TEST(NameRuleTest, ShortcutNameIsTheNameRuleOnTheNameMade) {
+  const char* pass[] = {"Orvenna", "Orvenna Inc.", "Orvenna ", "Orvenna...", "A~B.C", "ABCDEFGH~", "ＯＲ～１",
+                        "CONSOLE", "ソ", "表示"};
+  for (const char* name : pass) EXPECT_TRUE(ads::IsShortcutName(name)) << name;
+  const char* refused[] = {"", "ORVENN~1", "ORVE~JT4", "~", "AB~1", "CON", "nul.txt", "COM1", "a\\b", "..\\..\\x",
+                           "a/b", "a:b", "a*", "\x83" /* a lead byte before the dot */};
+  for (const char* name : refused) EXPECT_FALSE(ads::IsShortcutName(name)) << name;
+}
+
 }  // namespace

@@ -57,6 +57,10 @@ Patch CutTo(std::size_t size) {
 Patch CutBy(std::size_t bytes) {
   return [bytes](std::string& a) { a.resize(a.size() - bytes); };
 }
+// The 32-byte string field at `pos` set to `text` (blanks kept as they are).
+Patch Field(std::size_t pos, const std::string& text) {
+  return [pos, text](std::string& a) { a.replace(pos, 32, text + std::string(32 - text.size(), '\0')); };
+}
 // The 32-byte string field at `pos` filled with text, no NUL.
 Patch NoNul(std::size_t pos) {
   return [pos](std::string& a) { a.replace(pos, 32, std::string(32, 'A')); };
@@ -234,17 +238,29 @@ std::function<void(const std::string&)> OpenFolder(const std::string& rel, uid_t
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.id; }
 
-// After a failed start the header names are empty: the install button then
-// refuses the folder before making anything.
+// The desktop holds the shortcut `name`, and nothing else.
+std::function<void(const std::string&)> ShortcutFile(const std::string& name) {
+  return [name](const std::string& c) {
+    EXPECT_EQ(ListDir(c + "/users/u/Desktop"), name);
+    EXPECT_EQ(ReadFile(c + "/users/u/Desktop/" + name), "C:\\Program Files\\Folder\\a.exe");
+  };
+}
+
+// An empty folder name: the install button refuses the folder before making
+// anything.
 const std::string kNoFolderName = std::string("C:\\Program Files\\") + kBadPath;
+// After a failed start the install button tells the start's error again.
+const std::string kArchiveNotFound = std::string(kProgramArchive) + kNotFound;
+const std::string kArchiveEnds = std::string(kProgramArchive) + kEndOfFile;
+const std::string kArchiveInvalid = std::string(kProgramArchive) + kInvalidFile;
 
 const Row kRows[] = {
     // Program archive header, read as the dialog opens.
-    {"H1", "", {}, kData, {}, "", std::string(kProgramArchive) + kNotFound, kNoFolderName, nullptr, nullptr, false, nullptr, {}},
-    {"H2", kProgram, CutTo(50), kData, {}, "", std::string(kProgramArchive) + kEndOfFile, kNoFolderName, nullptr, nullptr, false, nullptr, {}},
-    {"H3", kProgram, NoNul(ads::kDisplayNamePos), kData, {}, "", std::string(kProgramArchive) + kInvalidFile, kNoFolderName, nullptr, nullptr, false, nullptr, {}},
-    {"H4", kProgram, NoNul(ads::kFolderNamePos), kData, {}, "", std::string(kProgramArchive) + kInvalidFile, kNoFolderName, nullptr, nullptr, false, nullptr, {}},
-    {"H5", kProgram, NoNul(ads::kLaunchFilePos), kData, {}, "", std::string(kProgramArchive) + kInvalidFile, kFinishes, "a.exe b.dat c.txt", nullptr, false, "d1.bin d2.bin", {}},
+    {"H1", "", {}, kData, {}, "", kArchiveNotFound, kArchiveNotFound, nullptr, nullptr, false, nullptr, {}},
+    {"H2", kProgram, CutTo(50), kData, {}, "", kArchiveEnds, kArchiveEnds, nullptr, nullptr, false, nullptr, {}},
+    {"H3", kProgram, NoNul(ads::kDisplayNamePos), kData, {}, "", kArchiveInvalid, kArchiveInvalid, nullptr, nullptr, false, nullptr, {}},
+    {"H4", kProgram, NoNul(ads::kFolderNamePos), kData, {}, "", kArchiveInvalid, kArchiveInvalid, nullptr, nullptr, false, nullptr, {}},
+    {"H5", kProgram, NoNul(ads::kLaunchFilePos), kData, {}, "", kArchiveInvalid, kArchiveInvalid, nullptr, nullptr, false, nullptr, {}},
     {"H6", "Disp|..\\..\\Windows|a.exe; a.exe:5", {}, kData, {}, "", {}, std::string("C:\\Program Files\\..\\..\\Windows") + kBadPath, nullptr, nullptr, false, nullptr, {}},
     {"H7", "Disp||a.exe; a.exe:5", {}, kData, {}, "", {}, kNoFolderName, nullptr, nullptr, false, nullptr, {}},
     {"H8", "Disp|CON|a.exe; a.exe:5", {}, kData, {}, "", {}, std::string("C:\\Program Files\\CON") + kBadPath, nullptr, nullptr, false, nullptr, {}},
@@ -260,6 +276,12 @@ const Row kRows[] = {
     {"H17", "Disp|ミ1|a.exe; a.exe:5", {}, kData, {}, "", {}, kFinishes, "a.exe", nullptr, true, "d1.bin d2.bin", {}},
     {"H18", "ORVENN~1|Folder|a.exe; a.exe:5", {}, kData, {}, "", {}, kFinishes, "a.exe", nullptr, false, "d1.bin d2.bin", {}},
     {"H19", "Disp|Folder|ORVENN~1.EXE; a.exe:5", {}, kData, {}, "", {}, kFinishes, "a.exe", nullptr, false, "d1.bin d2.bin", {}},
+    // The display name by the shortcut's file that it makes, name + ".lnk".
+    {"H20", "Orvenna Inc.|Folder|a.exe; a.exe:5", {}, kData, {}, "", {}, kFinishes, "a.exe", nullptr, true, "d1.bin d2.bin", {}, ShortcutFile("Orvenna Inc..lnk")},
+    {"H21", "Disp|Folder|a.exe; a.exe:5", Field(ads::kDisplayNamePos, "Orvenna "), kData, {}, "", {}, kFinishes, "a.exe", nullptr, true, "d1.bin d2.bin", {}, ShortcutFile("Orvenna .lnk")},
+    {"H22", "A~B.C|Folder|a.exe; a.exe:5", {}, kData, {}, "", {}, kFinishes, "a.exe", nullptr, true, "d1.bin d2.bin", {}, ShortcutFile("A~B.C.lnk")},
+    {"H23", "|Folder|a.exe; a.exe:5", {}, kData, {}, "", {}, kFinishes, "a.exe", nullptr, false, "d1.bin d2.bin", {}},
+    {"H24", "CON|Folder|a.exe; a.exe:5", {}, kData, {}, "", {}, kFinishes, "a.exe", nullptr, false, "d1.bin d2.bin", {}},
     // Entry counts.
     {"C1", kProgram, Count(0), kData, {}, "", {}, kFinishes, "", nullptr, true, "d1.bin d2.bin", {}},
     {"C2", kProgram, Count(-1), kData, {}, "", {}, kFinishes, "", nullptr, true, "d1.bin d2.bin", {}},
@@ -397,26 +419,23 @@ TEST_P(BadInput, ClearMessageAndNothingLost) {
     if (row.patchData) row.patchData(archive);
     WriteFile(Native(kDataArchive), archive);
   }
-  ComputeInstallLayout(cmd_, "E:\\pellisor.exe", 6, "C:\\ProgramData");
   const bool rootMissing = !row.root.empty() && row.root[0] == '!';
   const std::string root = row.root.empty() ? "C:\\Program Files" : row.root.substr(rootMissing ? 1 : 0);
-  if (!row.root.empty()) {
-    if (!rootMissing) MakeRoot(root);
-    std::strcpy(cmd_.m_szInstallRoot, root.c_str());
-  }
+  if (!row.root.empty() && !rootMissing) MakeRoot(root);
   if (row.plant) row.plant(dir_ / "c");
   if (row.arm) row.arm(dir_ / "c", platform_);
   if (IsSkipped() || HasFailure()) return;
   const TreeSnapshot before = SnapshotTree(dir_.path());
 
-  // As the dialog opens.
+  // As the dialog opens; then the folder choice, if any.
   std::optional<std::string> initMessage;
   try {
-    cmd_.ReadHeaderNames();
+    cmd_.Start("E:\\pellisor.exe", 6, "C:\\ProgramData");
   } catch (const CFileException& e) {
     initMessage = MessageOf(e);
   }
   EXPECT_EQ(initMessage, row.initMessage);
+  if (!row.root.empty()) std::strcpy(cmd_.m_szInstallRoot, root.c_str());
 
   // The install button.
   std::optional<std::string> message;
@@ -434,7 +453,7 @@ TEST_P(BadInput, ClearMessageAndNothingLost) {
   const bool folderOk = ads::IsPlainFileName(cmd_.m_strFolderName);
   const std::string installRel = folderOk ? Rel(folder) : std::string("\x01");
   const std::string dataRel = Rel("C:\\ProgramData\\Orvenna D");
-  const std::string linkRel = Rel(std::string(kDesktop) + "\\Disp.lnk");
+  const std::string linkRel = Rel(std::string(kDesktop) + "\\" + cmd_.m_strDisplayName.str() + ".lnk");
   auto allowed = [&](const std::string& p) {
     for (const std::string& place : {installRel, dataRel, std::string("c/moved")})
       if (p == place || p.rfind(place + "/", 0) == 0) return true;

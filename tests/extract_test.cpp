@@ -172,4 +172,39 @@ TEST_F(ExtractTest, InjectedFaultsLeaveTheOutputAsFarAsItGot) {
   }
 }
 
+// At the end of an entry the archive is closed first, then the output,
+// whose close writes out what it still holds. Counted from the last file
+// operation of a clean run, a fault in the third-last is the archive's
+// close (a close names no file; the output is still written whole as it is
+// closed), in the second-last the output's last write (naming it).
+TEST_F(ExtractTest, TheArchiveIsClosedBeforeTheOutput) {
+  const char* desc = "D|Orvenna|L; a.txt:5";
+  Program(ArchiveFrom(desc));
+  faults::Clear();
+  s_.ExtractProgramEntry(0);
+  const int ops = faults::Count(faults::Op::Any);
+  ASSERT_EQ(faults::Count(faults::Op::Close), 2);
+  struct {
+    int fromEnd;
+    int cause;
+    const char* name;
+    std::size_t kept;
+  } cases[] = {
+      {2, CFileException::hardIO, "", 5},
+      {1, CFileException::hardIO, "C:\\Root\\Orvenna\\a.txt", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fromEnd);
+    std::remove((dir_ / "c/Root/Orvenna/a.txt").c_str());
+    faults::Clear();
+    faults::Inject(faults::Op::Any, ops - c.fromEnd, EIO);
+    CFileException e = FileFailureOf([&] { s_.ExtractProgramEntry(0); });
+    EXPECT_TRUE(faults::Fired());
+    EXPECT_EQ(e.m_cause, c.cause);
+    EXPECT_EQ(e.m_strFileName.str(), c.name);
+    EXPECT_EQ(ReadFile(dir_ / "c/Root/Orvenna/a.txt"), EntriesOf(desc)[0].data.substr(0, c.kept));
+    EXPECT_EQ(faults::Count(faults::Op::Close), 2);  // both closed all the same
+  }
+}
+
 }  // namespace

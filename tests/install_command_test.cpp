@@ -125,6 +125,73 @@ TEST_F(InstallCommandTest, InstallsProgramShortcutAndDataThenSaysSo) {
   ExpectFinished();
 }
 
+// The wait cursor is on from before the first file operation of the
+// program step to after the last of the data step: every entry of both
+// steps is written while it shows.
+TEST_F(InstallCommandTest, EveryEntryOfBothStepsIsWrittenUnderTheWaitCursor) {
+  Prepare(kStandard);
+  faults::Clear();
+  EXPECT_FALSE(Install());
+  ExpectDataFiles();
+  const int ops = faults::Count(faults::Op::Any);
+  EXPECT_GT(faults::Count(faults::Op::Write), 0);
+  EXPECT_EQ(platform_.waits, (std::vector<int>{1, -1}));
+  EXPECT_EQ(platform_.fileOpsAtWait, (std::vector<int>{0, ops}));
+}
+
+// After a start that failed (the installer's own path refused, the program
+// archive missing or unreadable) the button tells the same cause again,
+// every time, and makes nothing.
+TEST_F(InstallCommandTest, AfterAFailedStartTheButtonTellsTheSameCauseAndMakesNothing) {
+  struct {
+    const char* what;
+    const char* archive;  // null: no program archive
+    bool exePathExact;
+    int cause;
+    const char* fileName;
+  } cases[] = {
+      {"own path refused", kStandard, false, CFileException::badPath, "E:\\pellisor.exe"},
+      {"archive missing", nullptr, true, CFileException::fileNotFound, "E:\\dataa.ads"},
+      {"header cut short", "cut", true, CFileException::endOfFile, "E:\\dataa.ads"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshScratch();
+    cmd_ = InstallCommand();
+    platform_ = FakePlatform();
+    if (c.archive) {
+      std::string a = ArchiveFrom(kStandard);
+      if (std::string(c.archive) == "cut") a.resize(50);
+      WriteFile(Native("E:\\dataa.ads"), a);
+    }
+    WriteFile(Native("E:\\datab.ads"), ArchiveFrom(kData));
+    std::optional<CFileException> start;
+    try {
+      cmd_.Start("E:\\pellisor.exe", 6, "C:\\ProgramData", c.exePathExact);
+    } catch (const CFileException& e) {
+      start = e;
+    }
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->m_cause, c.cause);
+    EXPECT_EQ(start->m_strFileName.str(), c.fileName);
+    const std::string before = ListDir(Native("C:\\")) + "|" + ListDir(Native("C:\\Program Files")) + "|" +
+                               ListDir(Native("C:\\ProgramData")) + "|" + ListDir(Native(kDesktop));
+    for (int press = 0; press < 2; ++press) {
+      std::optional<CFileException> e = Install();
+      ASSERT_TRUE(e);
+      EXPECT_EQ(e->m_cause, c.cause);
+      EXPECT_EQ(e->m_strFileName.str(), c.fileName);
+    }
+    EXPECT_EQ(ListDir(Native("C:\\")) + "|" + ListDir(Native("C:\\Program Files")) + "|" +
+                  ListDir(Native("C:\\ProgramData")) + "|" + ListDir(Native(kDesktop)),
+              before);
+    EXPECT_TRUE(platform_.folders.empty());
+    EXPECT_TRUE(platform_.shortcuts.empty());
+    EXPECT_TRUE(platform_.boxes.empty());
+    EXPECT_EQ(platform_.waitDepth, 0);
+  }
+}
+
 TEST_F(InstallCommandTest, SecondPressRewritesEverything) {
   Prepare(kStandard);
   ASSERT_FALSE(Install());

@@ -53,16 +53,14 @@ BOOL CInstallerDlg::OnInitDialog() {
   DWORD n = ::GetEnvironmentVariableA("ALLUSERSPROFILE", profile, sizeof profile);
   {
     // The edit shows the root also when the layout refuses the installer's
-    // path, which it reports by throwing once everything else is set.
+    // path or the header names cannot be read, either of which throws once
+    // the layout is set (the install button then reports it again).
     struct ShowRoot {
       CInstallerDlg& dlg;
       ~ShowRoot() { dlg.UpdateData(FALSE); }
     } showRoot{*this};
-    ComputeInstallLayout(*this, m_szExeDir, version.dwMajorVersion, n > 0 && n < sizeof profile ? profile : nullptr,
-                         exePathExact);
+    Start(m_szExeDir, version.dwMajorVersion, n > 0 && n < sizeof profile ? profile : nullptr, exePathExact);
   }
-
-  ReadHeaderNames();
 
   const CString lines[] = {
       "●" + m_strDisplayName + "のインストール",

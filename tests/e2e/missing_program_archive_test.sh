@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # No "dataa.ads": the stop-icon report, captioned with the program's name,
 # comes before the dialog shows; then the dialog opens at 0,0 with an empty
-# list. Started under another name, the caption follows the file name.
+# list, and the install button gives the same report again and makes
+# nothing. Started under another name, the caption follows the file name.
 source "$ORV_SOURCE_DIR/tests/e2e/lib.sh"
 e2e_begin
 
@@ -21,8 +22,13 @@ check_start() {
   expect "empty list" "" "$(drive lines "$DLG" 1005)"
   expect "install root" 'C:\Program Files' "$(drive text "$DLG" 1002)"
   wine_screenshot "$OUT/$3-dialog.png"
+  drive click "$DLG" 1000
+  expect_box "$DLG"
+  expect_box_says "install: the same report" 'D:\dataa.ads が見つかりませんでした。' "$2" stop
+  close_box
   drive key "$DLG" escape
   expect_installer_ends
+  expect_nothing_installed "$(c_drive)/Program Files" d d
   rm -f "$KIT/$1"
 }
 

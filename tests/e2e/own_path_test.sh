@@ -5,9 +5,10 @@
 # back cut off. Either names another folder, where anybody may have put a
 # decoy kit. The installer reports its path as the system gave it (the
 # invalid-path text) before the dialog shows, reads no archive (empty list:
-# neither its own nor the decoy's display name), installs nothing, and the
-# help key opens no help file from there. A kit in a folder with exact
-# double-byte names (trail bytes 0x5C) starts as usual.
+# neither its own nor the decoy's display name), gives the same report from
+# the install button and installs nothing, and the help key opens no help
+# file from there. A kit in a folder with exact double-byte names (trail
+# bytes 0x5C) starts as usual.
 source "$ORV_SOURCE_DIR/tests/e2e/lib.sh"
 e2e_begin
 MEDIUM=$OUT/kit
@@ -27,6 +28,18 @@ decoy_in() {
   rm "$MEDIUM/$1/pellisor.exe"
 }
 
+# expect_own_path_report WHAT SHOWN-PATH: the box BOX reports SHOWN-PATH as
+# an invalid path.
+expect_own_path_report() {
+  if [ "${#2}" -gt 100 ]; then
+    # One unbroken path: the box is wider than the screen, its icon off it.
+    expect_text_bytes "$1: text" "$2 には無効なﾊﾟｽが含まれています。" "$(drive -x text "$BOX" 65535)"
+    expect "$1: caption" pellisor "$(drive caption "$BOX")"
+  else
+    expect_box_says "$1" "$2 には無効なﾊﾟｽが含まれています。" pellisor stop
+  fi
+}
+
 # refused WHAT FOLDER SHOWN-PATH: started from D:\FOLDER\pellisor.exe, the
 # report names SHOWN-PATH; nothing is read or installed.
 refused() {
@@ -34,13 +47,7 @@ refused() {
   wine_start installer "$exe"
   INSTALLER_PID=$ORV_BG_PID
   BOX=$(drive wait "#32770" pellisor) || fail "$what: no report"
-  if [ "$what" = long ]; then
-    # One unbroken path: the box is wider than the screen, its icon off it.
-    expect_text_bytes "$what: report: text" "$3 には無効なﾊﾟｽが含まれています。" "$(drive -x text "$BOX" 65535)"
-    expect "$what: report: caption" pellisor "$(drive caption "$BOX")"
-  else
-    expect_box_says "$what: report" "$3 には無効なﾊﾟｽが含まれています。" pellisor stop
-  fi
+  expect_own_path_report "$what: report" "$3"
   wine_screenshot "$OUT/$what-report.png"
   close_box
   DLG=$(drive wait "#32770" "インストーラ") || fail "$what: the dialog did not show"
@@ -49,7 +56,7 @@ refused() {
   expect "$what: install root" 'C:\Program Files' "$(drive text "$DLG" 1002)"
   drive click "$DLG" 1000
   expect_box "$DLG"
-  expect_box_says "$what: install refused" 'C:\Program Files\ には無効なﾊﾟｽが含まれています。' pellisor stop
+  expect_own_path_report "$what: install refused" "$3"
   close_box
   if [ "$what" = accent ]; then
     # F1: not the help engine on D:\e\pellisor.HLP, the framework's own box.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "framework/cp932.h"
+#include "framework/posix/faults.h"
 #include "framework/posix/path_map.h"
 #include "installer/install_command.h"
 #include "tests/support/temp_dir.h"
@@ -75,6 +76,9 @@ class FakePlatform : public InstallPlatform {
   std::vector<Shortcut> shortcuts;
   std::vector<int> waits;
   int waitDepth = 0;
+  // The file operations done so far (the fault injector's count, since its
+  // last Clear) at each wait cursor call: what ran under the cursor.
+  std::vector<int> fileOpsAtWait;
   struct Box {
     std::string text, caption;
     unsigned type;
@@ -126,6 +130,7 @@ class FakePlatform : public InstallPlatform {
   }
   void DoWaitCursor(int nCode) override {
     waits.push_back(nCode);
+    fileOpsAtWait.push_back(faults::Count(faults::Op::Any));
     waitDepth += nCode;
   }
   void MessageBox(const char* text, const char* caption, unsigned type) override {

@@ -40,6 +40,19 @@ void CheckHeaderName(ArchiveView* v, const std::string& tables, int pos, const c
     v->problems.push_back(std::string(what) + " " + Quoted(*out) + ": " + NotPlain(*out));
 }
 
+// The display name is checked by the shortcut file it gives, name + ".lnk".
+void CheckDisplayName(ArchiveView* v, const std::string& tables) {
+  bool hasNul = false;
+  std::string& name = v->displayName;
+  name = Field(tables, static_cast<std::size_t>(ads::kDisplayNamePos), &hasNul);
+  const std::string what = "display name " + Quoted(name);
+  if (!hasNul) v->problems.push_back("display name: no NUL in its 32 bytes");
+  else if (name.empty()) v->problems.push_back("display name: empty; the desktop shortcut would have no name");
+  else if (!ads::IsShortcutName(name.c_str()))
+    v->problems.push_back(what + ": the shortcut's file name " + Quoted(name + ".lnk") + " is " +
+                          NotPlain(name + ".lnk"));
+}
+
 }  // namespace
 
 bool ReadArchive(const std::string& path, ArchiveKind kind, ArchiveView* v, std::string* error) {
@@ -86,7 +99,7 @@ bool ReadArchive(const std::string& path, ArchiveKind kind, ArchiveView* v, std:
     return true;
   }
   if (kind == ArchiveKind::kProgram) {
-    CheckHeaderName(v, tables, ads::kDisplayNamePos, "display name", &v->displayName);
+    CheckDisplayName(v, tables);
     CheckHeaderName(v, tables, ads::kFolderNamePos, "folder name", &v->folderName);
     CheckHeaderName(v, tables, ads::kLaunchFilePos, "launch file", &v->launchFile);
   } else {

@@ -52,8 +52,10 @@ struct Descriptors {
   }
 };
 
-// The code page 932 form of `utf8`, or a line on why there is none.
-bool Cp932Name(const std::string& utf8, const std::string& what, std::string* cp932, std::vector<std::string>* errors) {
+// The code page 932 form of `utf8` that fits a name field, or a line on
+// why there is none.
+bool Cp932Form(const std::string& utf8, const std::string& what, std::string* cp932,
+               std::vector<std::string>* errors) {
   std::string back;
   switch (ToCp932(utf8, cp932, &back)) {
     case NameForm::kNotUtf8:
@@ -74,19 +76,42 @@ bool Cp932Name(const std::string& utf8, const std::string& what, std::string* cp
                       " bytes in code page 932; at most 31 fit");
     return false;
   }
-  if (ads::IsShortNameForm(cp932->c_str())) {
-    errors->push_back(what + ": the name \"" + utf8 +
+  return true;
+}
+
+// Whether `cp932` (`utf8` as the user wrote it) is a plain file name, or a
+// line on why not; `noun` says which name it is.
+bool PlainName(const std::string& cp932, const std::string& utf8, const std::string& what, const char* noun,
+               std::vector<std::string>* errors) {
+  if (ads::IsShortNameForm(cp932.c_str())) {
+    errors->push_back(what + ": " + noun + " \"" + utf8 +
                       "\" has the form of a short (8.3) name, which Windows may take for another file's (a \"~\" "
                       "in at most 8 characters before the only dot)");
     return false;
   }
-  if (!ads::IsPlainFileName(cp932->c_str())) {
-    errors->push_back(what + ": the name \"" + utf8 +
+  if (!ads::IsPlainFileName(cp932.c_str())) {
+    errors->push_back(what + ": " + noun + " \"" + utf8 +
                       "\" is not a plain Windows file name (a character of \\/:*?\"<>| or a control "
                       "character, a dot or space at the end, or a device name such as CON)");
     return false;
   }
   return true;
+}
+
+// The code page 932 form of a name that becomes a file or folder of its own.
+bool Cp932Name(const std::string& utf8, const std::string& what, std::string* cp932, std::vector<std::string>* errors) {
+  return Cp932Form(utf8, what, cp932, errors) && PlainName(*cp932, utf8, what, "the name", errors);
+}
+
+// The display name gives the desktop shortcut its file, display name +
+// ".lnk": the name rule goes by that name, as the installer's does.
+bool DisplayName(const std::string& utf8, std::string* cp932, std::vector<std::string>* errors) {
+  const std::string what = "--display-name";
+  if (!Cp932Form(utf8, what, cp932, errors)) return false;
+  if (ads::IsShortcutName(cp932->c_str())) return true;
+  if (cp932->empty()) errors->push_back(what + ": empty; the desktop shortcut would have no name");
+  else PlainName(*cp932 + ".lnk", utf8 + ".lnk", what, "the shortcut's file name", errors);
+  return false;
 }
 
 void AddFile(Input in, const std::string& base, const struct stat& st, std::vector<Input>* inputs,
@@ -282,7 +307,7 @@ int Create(const Args& args) {
 
   std::vector<std::string> errors;
   ads::HeaderNames header;
-  Cp932Name(args.Get("--display-name", kDefaultDisplayName), "--display-name", &header.displayName, &errors);
+  DisplayName(args.Get("--display-name", kDefaultDisplayName), &header.displayName, &errors);
   Cp932Name(args.Get("--folder-name", kDefaultFolderName), "--folder-name", &header.folderName, &errors);
   Cp932Name(args.Get("--launch-file", kDefaultLaunchFile), "--launch-file", &header.launchFile, &errors);
 

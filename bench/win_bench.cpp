@@ -84,14 +84,13 @@ int Copy(const std::string& src, const std::string& dest, unsigned chunk) {
   std::vector<char> buffer(chunk);
   ::CreateDirectoryA(dest.c_str(), nullptr);
   WIN32_FIND_DATAA found;
-  HANDLE find = ::FindFirstFileA((src + "\\*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return Fail("cannot list", src);
+  ScopedFindHandle find(::FindFirstFileA((src + "\\*").c_str(), &found));
+  if (!find.valid()) return Fail("cannot list", src);
   int rc = 0;
   do {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     rc = CopyFileByChunks(src + "\\" + found.cFileName, dest + "\\" + found.cFileName, buffer);
-  } while (rc == 0 && ::FindNextFileA(find, &found));
-  ::FindClose(find);
+  } while (rc == 0 && ::FindNextFileA(find.get(), &found));
   if (rc == 0) std::printf("%.3f\n", Now() - start);
   return rc;
 }

@@ -1,7 +1,5 @@
 #include "framework/error_report.h"
 
-#include "framework/cp932.h"
-
 namespace report {
 namespace {
 
@@ -64,31 +62,3 @@ CString ReportText(const CException& e, unsigned fallbackId) {
 }
 
 }  // namespace report
-
-namespace {
-
-// Start of the file name: behind the last "\", "/" or ":" that is not a trail byte.
-const char* FileNameStart(const char* path) {
-  const char* sep = cp932::FindLast(path, [](char c) { return cp932::IsSeparator(c) || c == ':'; });
-  return sep ? sep + 1 : path;
-}
-
-const char* LastDot(const char* from) {
-  return cp932::FindLast(from, [](char c) { return c == '.'; });
-}
-
-}  // namespace
-
-CString AppNameFromModulePath(const char* path) {
-  if (!path) return CString();
-  const char* name = FileNameStart(path);
-  const char* dot = LastDot(name);
-  return dot ? CString(name, static_cast<int>(dot - name)) : CString(name);
-}
-
-CString HelpPathFromModulePath(const char* path) {
-  if (!path) return CString();
-  const char* dot = LastDot(FileNameStart(path));
-  CString base = dot ? CString(path, static_cast<int>(dot - path)) : CString(path);
-  return base + ".HLP";
-}

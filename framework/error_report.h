@@ -51,8 +51,3 @@ ReportStyle DataExchangeStyle(ExceptionKind kind);
 CString ReportText(const CException& e, unsigned fallbackId);
 
 }  // namespace report
-
-// The program's names as the framework derives them from its own full path:
-// the file name without extension, and the path with ".HLP" for the extension.
-CString AppNameFromModulePath(const char* path);
-CString HelpPathFromModulePath(const char* path);

@@ -11,6 +11,7 @@
 #include "archive/name_rule.h"
 #include "framework/exception.h"
 #include "framework/posix/path_map.h"
+#include "framework/win_path.h"
 #include "fuzz/fuzz_support.h"
 #include "installer/layout.h"
 
@@ -133,7 +134,7 @@ void CheckNameRule(const std::string& name) {
 
 void CheckSplit(const std::string& path) {
   std::string drive, dir;
-  SplitPath(path.c_str(), &drive, &dir);
+  winpath::SplitPath(path.c_str(), &drive, &dir);
   const bool hasDrive = path.size() >= 2 && path[1] == ':';
   Require(drive == (hasDrive ? path.substr(0, 2) : std::string()), "drive", Escaped(path));
   const std::string rest = path.substr(drive.size());
@@ -148,7 +149,7 @@ void CheckSplit(const std::string& path) {
 
 void CheckLayout(const std::string& exePath, const std::string& profile, unsigned major) {
   std::string drive, dir;
-  SplitPath(exePath.c_str(), &drive, &dir);
+  winpath::SplitPath(exePath.c_str(), &drive, &dir);
   const std::string exeDir = drive + dir;
   InstallLayout l;
   int cause = CFileException::none;

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "archive/format.h"
-#include "framework/cp932.h"
 #include "framework/exception.h"
+#include "framework/win_path.h"
 
 namespace {
 
@@ -17,25 +17,12 @@ const char kDefaultInstallRoot[] = "C:\\Program Files";
 
 }  // namespace
 
-void SplitPath(const char* path, std::string* drive, std::string* directory) {
-  drive->clear();
-  directory->clear();
-  const char* p = path;
-  if (p[0] && p[1] == ':') {
-    drive->assign(p, 2);
-    p += 2;
-  }
-  const char* separator = cp932::FindLast(p, cp932::IsSeparator);
-  const char* dirEnd = separator ? separator + 1 : p;
-  directory->assign(p, static_cast<std::size_t>(dirEnd - p));
-}
-
 void ComputeInstallLayout(InstallLayout& l, const char* exePath, unsigned majorVersion, const char* profile,
                           bool exePathExact) {
   // A copy: the caller may pass m_szExeDir itself, which is cleared below.
   const std::string givenPath = exePath ? exePath : "";
   std::string drive, directory;
-  SplitPath(givenPath.c_str(), &drive, &directory);
+  winpath::SplitPath(givenPath.c_str(), &drive, &directory);
   const std::string exeDir = drive + directory;
   const bool exeDirFits = exeDir.size() <= static_cast<std::size_t>(kExeDirMax);
   // Archives are read only from the folder the installer really lies in.

@@ -3,8 +3,6 @@
 // profile folder.
 #pragma once
 
-#include <string>
-
 #include "framework/cstring.h"
 
 constexpr int kMaxPath = 260;         // MAX_PATH
@@ -28,10 +26,6 @@ struct InstallLayout {
   int m_nFolderNamePos = 0;
   int m_nLaunchFilePos = 0;
 };
-
-// The run time's multibyte path split: drive ("X:" or empty) and directory
-// (up to and including the last "\" or "/", trail bytes never separators).
-void SplitPath(const char* path, std::string* drive, std::string* directory);
 
 // Fills every value of `layout`. `profile` null or longer than 255 bytes is
 // taken as empty. An installer folder longer than 250 bytes leaves the

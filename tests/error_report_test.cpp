@@ -82,25 +82,4 @@ TEST(ErrorReportTest, TextIsTheExceptionsOwnElseTheFallback) {
   EXPECT_EQ(report::ReportText(CException(), 0), "ｴﾗｰ ﾒｯｾｰｼﾞはありません。");
 }
 
-TEST(ErrorReportTest, NamesFromTheModulePath) {
-  struct {
-    const char* path;
-    const char* appName;
-    const char* helpPath;
-  } cases[] = {
-      {"E:\\pellisor.exe", "pellisor", "E:\\pellisor.HLP"},
-      {"C:\\kit\\setup.EXE", "setup", "C:\\kit\\setup.HLP"},
-      // Trail bytes 0x5C of ソ and 表 are not separators.
-      {"D:\\ソフト\\表.exe", "表", "D:\\ソフト\\表.HLP"},
-      {"D:\\kit.v2\\pellisor", "pellisor", "D:\\kit.v2\\pellisor.HLP"},
-      {"\\\\srv\\share\\my.setup.exe", "my.setup", "\\\\srv\\share\\my.setup.HLP"},
-      {"D:/kit/pellisor.exe", "pellisor", "D:/kit/pellisor.HLP"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
-    EXPECT_EQ(AppNameFromModulePath(c.path), c.appName);
-    EXPECT_EQ(HelpPathFromModulePath(c.path), c.helpPath);
-  }
-}
-
 }  // namespace

@@ -1,5 +1,6 @@
-// Where everything goes: the path split and the layout computed from the
-// installer's path, the Windows major version and the profile folder.
+// Where everything goes: the layout computed from the installer's path, the
+// Windows major version and the profile folder. The path split itself has
+// its table in win_path_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,16 +11,13 @@
 namespace {
 
 TEST(LayoutTest, InstallerFolderAndArchivePaths) {
+  // The folder is the split's drive and directory together.
   struct {
     const char* exe;
     const char* folder;
   } cases[] = {
       {"E:\\pellisor.exe", "E:\\"},
-      {"D:\\ソフト\\表示\\pellisor.exe", "D:\\ソフト\\表示\\"},  // trail bytes 0x5C never split
-      {"D:\\表\\ソ", "D:\\表\\"},
       {"\\\\srv\\share\\kit\\pellisor.exe", "\\\\srv\\share\\kit\\"},
-      {"D:/kit/pellisor.exe", "D:/kit/"},
-      {"D:\\kit/sub\\pellisor.exe", "D:\\kit/sub\\"},
       {"pellisor.exe", ""},
   };
   for (const auto& c : cases) {
@@ -30,12 +28,6 @@ TEST(LayoutTest, InstallerFolderAndArchivePaths) {
     EXPECT_EQ(std::string(l.m_szProgramArchivePath), std::string(c.folder) + "dataa.ads");
     EXPECT_EQ(std::string(l.m_szDataArchivePath), std::string(c.folder) + "datab.ads");
   }
-  std::string drive, dir;
-  SplitPath("\\\\srv\\share\\kit\\pellisor.exe", &drive, &dir);
-  EXPECT_EQ(drive, "");
-  SplitPath("E:pellisor.exe", &drive, &dir);
-  EXPECT_EQ(drive, "E:");
-  EXPECT_EQ(dir, "");
 }
 
 TEST(LayoutTest, DataFoldersByMajorVersionAndProfile) {

@@ -1,6 +1,7 @@
 #include "framework/win32/app.h"
 
 #include "framework/error_report.h"
+#include "framework/win_path.h"
 #include "framework/win32/dll_search.h"
 #include "framework/win32/module_path.h"
 
@@ -27,11 +28,12 @@ void CWinApp::InitApplication(HINSTANCE hInstance) {
     CString title = LoadFrameworkString(kAppTitleString);
     // A cut-off path ends inside a folder's name: the caption takes the
     // file's own name.
-    m_strAppName = !title.IsEmpty() ? title : AppNameFromModulePath(exact ? path : OwnModulePathForDisplay().c_str());
+    m_strAppName =
+        !title.IsEmpty() ? title : winpath::AppNameFromModulePath(exact ? path : OwnModulePathForDisplay().c_str());
   }
   // A cut-off or look-alike path names a help file in another folder, which
   // the help engine would open (and run its macros) for an elevated program.
-  m_strHelpPath = exact ? HelpPathFromModulePath(path) : CString();
+  m_strHelpPath = exact ? winpath::HelpPathFromModulePath(path) : CString();
 }
 
 int CWinApp::Run() {

@@ -9,6 +9,10 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// Beside it, what the holders below name: the task allocator and the
+// shell's item lists.
+#include <objbase.h>
+#include <shtypes.h>
 
 // The class library's members of these names are ours; call the Win32
 // functions by their A names.
@@ -42,3 +46,20 @@ struct FileHandleTraits {
   static void Close(Type h) { ::CloseHandle(h); }
 };
 using ScopedFileHandle = ScopedHandle<FileHandleTraits>;
+
+// A search of FindFirstFile, ended by FindClose.
+struct FindHandleTraits {
+  using Type = HANDLE;
+  static Type Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Close(Type h) { ::FindClose(h); }
+};
+using ScopedFindHandle = ScopedHandle<FindHandleTraits>;
+
+// An item list that the shell allocated (SHGetSpecialFolderLocation,
+// SHBrowseForFolder), freed by the task allocator.
+struct ItemListTraits {
+  using Type = LPITEMIDLIST;
+  static Type Invalid() { return nullptr; }
+  static void Close(Type items) { ::CoTaskMemFree(items); }
+};
+using ScopedItemList = ScopedHandle<ItemListTraits>;

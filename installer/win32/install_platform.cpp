@@ -42,10 +42,7 @@ std::wstring UpperCase(const std::wstring& s) {
 // attributes by name (Wine opens what a Unix link points to even when asked
 // for the link, and shows the link only here).
 bool Listed(const std::wstring& path, WIN32_FIND_DATAW* found) {
-  HANDLE find = ::FindFirstFileW(path.c_str(), found);
-  if (find == INVALID_HANDLE_VALUE) return false;
-  ::FindClose(find);
-  return true;
+  return ScopedFindHandle(::FindFirstFileW(path.c_str(), found)).valid();
 }
 
 bool SameName(const wchar_t* name, const char* wanted) {
@@ -187,9 +184,7 @@ std::unique_ptr<FolderHold> HoldByName(const char* path, const char* longName, b
   if (!IsPlainFolder(attributes)) return nullptr;
   if (longName) {
     WIN32_FIND_DATAA found;
-    HANDLE find = ::FindFirstFileA(path, &found);
-    if (find == INVALID_HANDLE_VALUE) return nullptr;
-    ::FindClose(find);
+    if (!ScopedFindHandle(::FindFirstFileA(path, &found)).valid()) return nullptr;
     if (::lstrcmpiA(found.cFileName, longName) != 0) return nullptr;
   }
   return std::make_unique<NameHold>(path);
@@ -235,9 +230,8 @@ std::unique_ptr<FolderHold> Win32InstallPlatform::HoldFolder(const char* path, c
 bool Win32InstallPlatform::GetDesktopFolder(char (&path)[kMaxPath]) {
   LPITEMIDLIST items = nullptr;
   if (FAILED(::SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &items))) return false;
-  const bool found = ::SHGetPathFromIDListA(items, path) != FALSE;
-  ::CoTaskMemFree(items);
-  return found;
+  const ScopedItemList held(items);
+  return ::SHGetPathFromIDListA(held.get(), path) != FALSE;
 }
 
 bool Win32InstallPlatform::CreateShellLink(const char* linkPath, const char* targetPath) {

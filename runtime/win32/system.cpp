@@ -1,6 +1,8 @@
 // The run time over Win32.
 #include "runtime/system.h"
 
+#include "framework/win32/win32.h"
+
 #include <shlobj.h>
 
 #include <cstring>
@@ -8,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/cp932.h"
-#include "framework/error_report.h"
-#include "framework/win32/win32.h"
+#include "framework/win_path.h"
 
 namespace rt {
 namespace {
@@ -425,16 +425,10 @@ CString DesktopFolder() {
   LPITEMIDLIST pidl = nullptr;
   if (FAILED(::SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOPDIRECTORY, &pidl)) || !pidl)
     return CString();
+  const ScopedItemList items(pidl);
   char path[MAX_PATH] = "";
-  BOOL ok = ::SHGetPathFromIDListA(pidl, path);
-  ::CoTaskMemFree(pidl);
-  if (!ok) return CString();
-  // Only a real separator is dropped, never the trail byte of a character.
-  char* lastSeparator = nullptr;
-  for (char* p = path; *p; p += cp932::CharLength(p))
-    lastSeparator = cp932::CharLength(p) == 1 && *p == '\\' ? p : nullptr;
-  if (lastSeparator) *lastSeparator = '\0';
-  return CString(path);
+  if (!::SHGetPathFromIDListA(items.get(), path)) return CString();
+  return winpath::WithoutTrailingSeparator(path);
 }
 
 void Kill(const char* path) {
@@ -450,7 +444,7 @@ void ReportUnhandledError(const RuntimeError& error) {
   char module[MAX_PATH] = "";
   ::GetModuleFileNameA(nullptr, module, MAX_PATH);
   // The program's name: the file name without folder and extension.
-  const CString title = AppNameFromModulePath(module);
+  const CString title = winpath::AppNameFromModulePath(module);
   CString text = ErrorReportText(error);
   ::MessageBoxA(::GetActiveWindow(), text.c_str(), title.c_str(), MB_OK | MB_ICONSTOP);
   ::ExitProcess(static_cast<UINT>(error.Number()));

@@ -4,6 +4,8 @@
 // shared data folders are taken over by the installer.
 #include <gtest/gtest.h>
 
+#include "framework/win32/win32.h"
+
 #include <aclapi.h>
 #include <sddl.h>
 
@@ -61,14 +63,13 @@ std::string ReadFileA(const std::string& path) {
 // The names in a folder, sorted as the listing gives them, space-separated.
 std::string Listing(const std::string& folder) {
   WIN32_FIND_DATAA found;
-  HANDLE find = ::FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return "(no folder)";
+  ScopedFindHandle find(::FindFirstFileA((folder + "\\*").c_str(), &found));
+  if (!find.valid()) return "(no folder)";
   std::vector<std::string> names;
   do {
     std::string n = found.cFileName;
     if (n != "." && n != "..") names.push_back(n);
-  } while (::FindNextFileA(find, &found));
-  ::FindClose(find);
+  } while (::FindNextFileA(find.get(), &found));
   std::sort(names.begin(), names.end());
   std::string out;
   for (const std::string& n : names) out += (out.empty() ? "" : " ") + n;
@@ -76,15 +77,14 @@ std::string Listing(const std::string& folder) {
 }
 void RemoveTree(const std::string& path) {
   WIN32_FIND_DATAA found;
-  HANDLE find = ::FindFirstFileA((path + "\\*").c_str(), &found);
-  if (find != INVALID_HANDLE_VALUE) {
+  ScopedFindHandle find(::FindFirstFileA((path + "\\*").c_str(), &found));
+  if (find.valid()) {
     do {
       std::string n = found.cFileName;
       if (n == "." || n == "..") continue;
       if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(path + "\\" + n);
       else ::DeleteFileA((path + "\\" + n).c_str());
-    } while (::FindNextFileA(find, &found));
-    ::FindClose(find);
+    } while (::FindNextFileA(find.get(), &found));
   }
   ::RemoveDirectoryA(path.c_str());
 }

@@ -57,8 +57,8 @@ bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()
 std::string Tree(const std::wstring& root, const std::wstring& rel = L"") {
   std::string out;
   WIN32_FIND_DATAW data;
-  HANDLE find = ::FindFirstFileW((root + rel + L"\\*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return "(unlistable " + Narrow(root + rel) + ")";
+  ScopedFindHandle find(::FindFirstFileW((root + rel + L"\\*").c_str(), &data));
+  if (!find.valid()) return "(unlistable " + Narrow(root + rel) + ")";
   do {
     const std::wstring name = data.cFileName;
     if (name == L"." || name == L"..") continue;
@@ -78,8 +78,7 @@ std::string Tree(const std::wstring& root, const std::wstring& rel = L"") {
     }
     out += Narrow(item) + " " + std::string(bytes, n) + ((data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? " ro" : "") +
            " links " + std::to_string(info.nNumberOfLinks) + "\n";
-  } while (::FindNextFileW(find, &data));
-  ::FindClose(find);
+  } while (::FindNextFileW(find.get(), &data));
   return out;
 }
 
@@ -93,13 +92,12 @@ void RemoveAll(const std::wstring& path) {
     return;
   }
   WIN32_FIND_DATAW data;
-  HANDLE find = ::FindFirstFileW((path + L"\\*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
+  ScopedFindHandle find(::FindFirstFileW((path + L"\\*").c_str(), &data));
+  if (find.valid()) {
     do {
       const std::wstring name = data.cFileName;
       if (name != L"." && name != L"..") RemoveAll(path + L"\\" + name);
-    } while (::FindNextFileW(find, &data));
-    ::FindClose(find);
+    } while (::FindNextFileW(find.get(), &data));
   }
   ::RemoveDirectoryW(path.c_str());
 }

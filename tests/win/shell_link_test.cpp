@@ -139,13 +139,12 @@ TEST_F(ShellLinkTest, LinkPathOf259CharactersIsSavedAnd260Refused) {
   }
   // Nothing else appeared, such as a file under a cut-short name.
   WIN32_FIND_DATAA found;
-  HANDLE h = ::FindFirstFileA((dir_ + "\\*").c_str(), &found);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  ScopedFindHandle find(::FindFirstFileA((dir_ + "\\*").c_str(), &found));
+  ASSERT_TRUE(find.valid());
   int files = 0;
   do {
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++files;
-  } while (::FindNextFileA(h, &found));
-  ::FindClose(h);
+  } while (::FindNextFileA(find.get(), &found));
   EXPECT_EQ(files, 1);
 }
 

@@ -20,13 +20,11 @@ void ChangeFolder(HWND dlg) {
   bi.pszDisplayName = name;
   bi.lpszTitle = "フォルダを選ぶ";
   bi.ulFlags = BIF_RETURNONLYFSDIRS;
-  LPITEMIDLIST item = SHBrowseForFolderA(&bi);
-  if (!item) {
+  const ScopedItemList item(SHBrowseForFolderA(&bi));
+  if (!item.valid())
     MessageBoxA(dlg, "選択されませんでした", "キャンセル", MB_OK);
-  } else {
-    SHGetPathFromIDListA(item, g_root);
-    CoTaskMemFree(item);
-  }
+  else
+    SHGetPathFromIDListA(item.get(), g_root);
   SetDlgItemTextA(dlg, 1002, g_root);
 }
 

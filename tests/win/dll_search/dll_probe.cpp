@@ -8,14 +8,14 @@
 // runs where SetDefaultDllDirectories is missing); dropcwd: only the current
 // folder taken out of the search (the fallback as it once was).
 // Prints one line per DLL: its name and the path it was loaded from.
-#include <objbase.h>
+#include "framework/win32/win32.h"
+
 #include <shlobj.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "framework/win32/dll_search.h"
-#include "framework/win32/win32.h"
 
 namespace {
 
@@ -49,15 +49,15 @@ void ChooseFolder() {
   info.lpszTitle = "probe";
   info.ulFlags = BIF_RETURNONLYFSDIRS;
   info.lpfn = CancelChooser;
-  if (LPITEMIDLIST items = ::SHBrowseForFolderA(&info)) ::CoTaskMemFree(items);
+  const ScopedItemList items(::SHBrowseForFolderA(&info));
 }
 
 // The desktop folder, and a shortcut to this program saved beside it.
 void WriteShortcut(char (&desktop)[MAX_PATH]) {
   LPITEMIDLIST items = nullptr;
   if (SUCCEEDED(::SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &items))) {
-    ::SHGetPathFromIDListA(items, desktop);
-    ::CoTaskMemFree(items);
+    const ScopedItemList held(items);
+    ::SHGetPathFromIDListA(held.get(), desktop);
   }
   char self[MAX_PATH] = "";
   ::GetModuleFileNameA(nullptr, self, MAX_PATH);

@@ -124,14 +124,13 @@ void CInstallerDlg::OnChangeFolder() {
   info.lpfn = nullptr;
   info.lParam = 0;
   info.iImage = 0;
-  LPITEMIDLIST items = ::SHBrowseForFolderA(&info);
-  if (!items) {
+  const ScopedItemList items(::SHBrowseForFolderA(&info));
+  if (!items.valid()) {
     MessageBox("ディレクトリ選択されませんでした", "キャンセル", MB_OK);
   } else {
     // Only a path the shell really gave replaces the root.
     char chosen[MAX_PATH];
-    if (::SHGetPathFromIDListA(items, chosen) && chosen[0]) lstrcpyA(m_szInstallRoot, chosen);
-    ::CoTaskMemFree(items);
+    if (::SHGetPathFromIDListA(items.get(), chosen) && chosen[0]) lstrcpyA(m_szInstallRoot, chosen);
   }
   m_strInstallRoot = m_szInstallRoot;
   UpdateData(FALSE);

@@ -127,7 +127,7 @@ TEST_F(FileBufferTest, FailedSeekOrReadThrowsWithoutANameAndAFailedSeekMovesNoth
     FAIL() << "the read succeeded";
   } catch (const CFileException& e) {
     EXPECT_EQ(e.m_cause, CFileException::hardIO);
-    EXPECT_EQ(e.m_lOsError, EIO);
+    EXPECT_EQ(e.m_lOsError, 23);  // ERROR_CRC
     EXPECT_TRUE(e.m_strFileName.IsEmpty());
   }
 
@@ -173,7 +173,7 @@ struct FlushCase {
   int err;             // injected on the first system write; 0: a short write
   unsigned shortCount;
   int cause;
-  long osError;
+  long osError;        // the Windows code; -1 for a short write
   std::size_t kept;    // bytes on disk afterwards
 };
 
@@ -182,12 +182,12 @@ struct FlushCase {
 TEST_F(FileBufferTest, WriteFailureSurfacesAtTheFlushWithTheFileNameAndCause) {
   const std::string bytes = Pattern(4, kBuf + 1024);
   const FlushCase cases[] = {
-      {"write", ENOSPC, 0, CFileException::diskFull, ENOSPC, 0},
-      {"write", EIO, 0, CFileException::hardIO, EIO, 0},
+      {"write", ENOSPC, 0, CFileException::diskFull, 112, 0},
+      {"write", EIO, 0, CFileException::hardIO, 23, 0},
       {"write", 0, 100, CFileException::diskFull, -1, 100},
-      {"seek", EDQUOT, 0, CFileException::diskFull, EDQUOT, 0},
-      {"length", ENOSPC, 0, CFileException::diskFull, ENOSPC, 0},
-      {"close", ENOSPC, 0, CFileException::diskFull, ENOSPC, 0},
+      {"seek", EDQUOT, 0, CFileException::diskFull, 112, 0},
+      {"length", ENOSPC, 0, CFileException::diskFull, 112, 0},
+      {"close", ENOSPC, 0, CFileException::diskFull, 112, 0},
       {"close", 0, 7, CFileException::diskFull, -1, 7},
   };
   for (const FlushCase& c : cases) {
@@ -357,9 +357,9 @@ TEST_F(ExtractBufferTest, WriteFailureSurfacesAtTheFlushNamingTheOutput) {
     long osError;
     std::size_t kept;
   } cases[] = {
-      {1, ENOSPC, 0, ENOSPC, 0},
-      {2, ENOSPC, 0, ENOSPC, kBuf},
-      {3, ENOSPC, 0, ENOSPC, 2 * kBuf},  // the last 700 bytes go out at the Close
+      {1, ENOSPC, 0, 112, 0},
+      {2, ENOSPC, 0, 112, kBuf},
+      {3, ENOSPC, 0, 112, 2 * kBuf},  // the last 700 bytes go out at the Close
       {2, 0, 10, -1, kBuf + 10},
   };
   for (const auto& c : cases) {

@@ -199,16 +199,17 @@ TEST_F(FileTest, EachStepOfAReplacementFailsWithItsCause) {
     faults::Op op;
     int nth;
     int err;
+    long osError;  // the Windows code, as the Win32 side reports it
     int cause;
     bool nameLeft;  // the planted link still under the name
   } cases[] = {
-      {"create", faults::Op::Open, 1, EMFILE, CFileException::tooManyOpenFiles, true},
-      {"existing open held", faults::Op::Open, 2, EWOULDBLOCK, CFileException::sharingViolation, true},
-      {"existing open denied", faults::Op::Open, 2, EACCES, CFileException::accessDenied, true},
-      {"removal denied", faults::Op::Remove, 1, EACCES, CFileException::accessDenied, true},
-      {"removal failed", faults::Op::Remove, 1, EIO, CFileException::hardIO, true},
-      {"name taken again", faults::Op::Open, 3, EEXIST, CFileException::accessDenied, false},
-      {"new file", faults::Op::Open, 3, ENOSPC, CFileException::diskFull, false},
+      {"create", faults::Op::Open, 1, EMFILE, 4, CFileException::tooManyOpenFiles, true},
+      {"existing open held", faults::Op::Open, 2, EWOULDBLOCK, 32, CFileException::sharingViolation, true},
+      {"existing open denied", faults::Op::Open, 2, EACCES, 5, CFileException::accessDenied, true},
+      {"removal denied", faults::Op::Remove, 1, EACCES, 5, CFileException::accessDenied, true},
+      {"removal failed", faults::Op::Remove, 1, EIO, 23, CFileException::hardIO, true},
+      {"name taken again", faults::Op::Open, 3, EEXIST, 80, CFileException::accessDenied, false},
+      {"new file", faults::Op::Open, 3, ENOSPC, 112, CFileException::diskFull, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -220,7 +221,7 @@ TEST_F(FileTest, EachStepOfAReplacementFailsWithItsCause) {
     CFileException e = FileFailureOf([&] { CFile out("C:\\out.bin", CFile::modeCreate | CFile::modeWrite); });
     EXPECT_TRUE(faults::Fired());
     EXPECT_EQ(e.m_cause, c.cause);
-    EXPECT_EQ(e.m_lOsError, c.err);
+    EXPECT_EQ(e.m_lOsError, c.osError);
     EXPECT_STREQ(e.m_strFileName, "C:\\out.bin");
     EXPECT_EQ(ReadFile(dir_ / "victim"), "keep");
     EXPECT_EQ(Exists(dir_ / "out.bin"), c.nameLeft);

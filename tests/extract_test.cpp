@@ -4,13 +4,18 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 #include "framework/file.h"
 #include "framework/posix/faults.h"
 #include "framework/posix/path_map.h"
+#include "archive/format.h"
+#include "archive/reader.h"
 #include "installer/install_state.h"
 #include "tests/support/fixture.h"
 #include "tests/support/failure.h"
+#include "tests/support/fault_sweep.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -170,6 +175,53 @@ TEST_F(ExtractTest, InjectedFaultsLeaveTheOutputAsFarAsItGot) {
       EXPECT_EQ(ReadFile(dir_ / "c/Root/Orvenna/big.bin"), data.substr(0, static_cast<std::size_t>(c.kept)));
     }
   }
+}
+
+// The reads that open an archive for a few fields and close it again (the
+// header names as the dialog starts, the entry count at each step): every
+// fault of theirs, once or from there on, comes out as an error with its
+// cause, a failed close of the archive they only read included; a short
+// read of a field is the end of the file. A run the fault missed reads
+// the fields; no descriptor stays open.
+TEST_F(ExtractTest, HeaderAndCountReadsReportEveryFault) {
+  WriteFile(dir_ / "e/dataa.ads", ArchiveFrom("Disp|Orvenna|Orvenna.exe; a.txt:5; b.txt:3"));
+  const struct {
+    const char* what;
+    std::function<void()> read;
+  } reads[] = {
+      {"header names",
+       [&] {
+         s_.ReadHeaderNames();
+         EXPECT_EQ(s_.m_strDisplayName.str() + "|" + s_.m_strFolderName.str() + "|" + s_.m_strLaunchFile.str(),
+                   "Disp|Orvenna|Orvenna.exe");
+       }},
+      {"entry count", [] { EXPECT_EQ(ads::ReadEntryCount("E:\\dataa.ads", ads::kCountPos), 2); }},
+  };
+  for (const auto& r : reads)
+    for (const SweepKind& kind : kSweepKinds)
+      for (SweepMode mode : kSweepModes)
+        for (int n = 1;; ++n) {
+          SCOPED_TRACE(std::string(r.what) + " " + kind.what + " " + NameOf(mode) + " " + std::to_string(n));
+          const int descriptors = OpenDescriptorCount();
+          faults::Clear();
+          InjectFor(mode, kind.op, n, kind.err, 3);
+          std::optional<CFileException> e;
+          try {
+            r.read();
+          } catch (const CFileException& caught) {
+            e = caught;
+          }
+          const bool fired = faults::Fired();
+          faults::Clear();
+          EXPECT_EQ(OpenDescriptorCount(), descriptors);
+          if (!fired) {
+            EXPECT_FALSE(e) << e->m_cause;
+            break;
+          }
+          ASSERT_TRUE(e) << "the fault fired and no error came out";
+          EXPECT_EQ(e->m_cause, kind.cause);
+          ASSERT_LT(n, 20);
+        }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "framework/posix/path_map.h"
 #include "installer/install_command.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/fault_sweep.h"
 #include "tests/support/fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tree_snapshot.h"
@@ -457,46 +458,6 @@ INSTANTIATE_TEST_SUITE_P(
                       OwnerCase{"TempFolderOfAnotherUser", 0, 65534, "C:\\ProgramData\\Orvenna D\\kvtemp976"}),
     [](const ::testing::TestParamInfo<OwnerCase>& info) { return std::string(info.param.what); });
 
-// How a sweep fails the n-th operation of one kind: with an error of its
-// own, or (reads and writes) by transferring 3 bytes of what was asked.
-struct SweepKind {
-  const char* what;
-  faults::Op op;
-  int err;  // 0: a short transfer
-  int cause;
-};
-
-// The sweeps' rule: a fault that fired must come out as an error. Only a
-// short read may pass unseen, where the copy loop reads on (a read returns
-// what there is and the loop asks again); every other failure, a close of a
-// file that was only read included, is an error of the file layer.
-bool MayPassUnseen(const SweepKind& k) { return k.op == faults::Op::Read && k.err == 0; }
-
-// Once: the n-th operation fails. Onward: the n-th and every later one, a
-// disk that stops working, under which the clean-up after the first failure
-// (the closes and flushes as the exception leaves) runs too.
-enum class SweepMode { Once, Onward };
-const SweepMode kSweepModes[] = {SweepMode::Once, SweepMode::Onward};
-const char* NameOf(SweepMode m) { return m == SweepMode::Once ? "once" : "onward"; }
-void InjectFor(SweepMode m, const SweepKind& k, int n, unsigned shortCount) {
-  if (m == SweepMode::Once) faults::Inject(k.op, n, k.err, shortCount);
-  else faults::InjectFrom(k.op, n, k.err, shortCount);
-}
-
-void PrintTo(const SweepKind& k, std::ostream* os) { *os << k.what; }
-
-const SweepKind kSweeps[] = {
-    {"OpenShared", faults::Op::Open, EWOULDBLOCK, CFileException::sharingViolation},
-    {"OpenDenied", faults::Op::Open, EACCES, CFileException::accessDenied},
-    {"Seek", faults::Op::Seek, EINVAL, CFileException::badSeek},
-    {"Read", faults::Op::Read, EIO, CFileException::hardIO},
-    {"ShortRead", faults::Op::Read, 0, CFileException::endOfFile},
-    {"Write", faults::Op::Write, ENOSPC, CFileException::diskFull},
-    {"ShortWrite", faults::Op::Write, 0, CFileException::diskFull},
-    {"Close", faults::Op::Close, EIO, CFileException::hardIO},
-    {"AnyOperation", faults::Op::Any, EIO, CFileException::hardIO},
-};
-
 class InstallFaultSweep : public InstallCommandTest, public ::testing::WithParamInterface<SweepKind> {
  protected:
   static constexpr char kSweepData[] = "|||; d0.txt:0; d1.bin:2048; d2.bin:1100";
@@ -586,7 +547,7 @@ TEST_P(InstallFaultSweep, EveryOperationFailsCleanlyAndASecondPressRepairs) {
       const TreeSnapshot before = SnapshotTree(dir_->path());
       const int descriptors = OpenDescriptorCount();
       faults::Clear();
-      InjectFor(mode, kind, n, 3);
+      InjectFor(mode, kind.op, n, kind.err, 3);
       ++runs;
       std::optional<CFileException> e = Install();
       const bool fired = faults::Fired();
@@ -614,7 +575,7 @@ TEST_P(InstallFaultSweep, EveryOperationFailsCleanlyAndASecondPressRepairs) {
       const std::string name = e->m_strFileName.str();
       switch (first) {
         case faults::Op::Open: EXPECT_FALSE(name.empty()); break;
-        case faults::Op::Write: EXPECT_EQ(name.find(".ads"), std::string::npos) << name; break;
+        case faults::Op::Write: EXPECT_TRUE(!name.empty() && name.find(".ads") == std::string::npos) << name; break;
         case faults::Op::Read:
           if (kind.err == 0) EXPECT_TRUE(name == "E:\\dataa.ads" || name == "E:\\datab.ads") << name;
           else EXPECT_EQ(name, "");
@@ -642,7 +603,7 @@ TEST_P(InstallFaultSweep, EveryOperationFailsCleanlyAndASecondPressRepairs) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, InstallFaultSweep, ::testing::ValuesIn(kSweeps),
+INSTANTIATE_TEST_SUITE_P(Faults, InstallFaultSweep, ::testing::ValuesIn(kSweepKinds),
                          [](const ::testing::TestParamInfo<SweepKind>& info) { return info.param.what; });
 
 // The sweep over a data temp folder where another user planted the output
@@ -673,49 +634,53 @@ const SweepKind kPlantedSweeps[] = {
 
 TEST_P(PlantedOutputFaultSweep, NothingBehindAPlantedNameChangesAndASecondPressRepairs) {
   const SweepKind& kind = GetParam();
-  int runs = 0, failures = 0;
-  for (int n = 1;; ++n) {
-    SCOPED_TRACE(std::string(kind.what) + " " + std::to_string(n));
-    FreshScratch();
-    platform_ = FakePlatform();
-    Prepare(kStandard, kSweepData);
-    Plant();
-    const TreeSnapshot before = SnapshotTree(dir_->path());
-    faults::Clear();
-    faults::Inject(kind.op, n, kind.err);
-    ++runs;
-    std::optional<CFileException> e = Install();
-    const bool fired = faults::Fired();
-    faults::Clear();
-    EXPECT_EQ(ChangesOutside(before, SnapshotTree(dir_->path()), Allowed), "");
-    ExpectWaitBalanced();
-    if (!e) {
+  for (SweepMode mode : kSweepModes) {
+    int runs = 0, failures = 0;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(std::string(kind.what) + " " + NameOf(mode) + " " + std::to_string(n));
+      FreshScratch();
+      platform_ = FakePlatform();
+      Prepare(kStandard, kSweepData);
+      Plant();
+      const TreeSnapshot before = SnapshotTree(dir_->path());
+      const int descriptors = OpenDescriptorCount();
+      faults::Clear();
+      InjectFor(mode, kind.op, n, kind.err);
+      ++runs;
+      std::optional<CFileException> e = Install();
+      const bool fired = faults::Fired();
+      faults::Clear();
+      EXPECT_EQ(OpenDescriptorCount(), descriptors);
+      EXPECT_EQ(ChangesOutside(before, SnapshotTree(dir_->path()), Allowed), "");
+      ExpectWaitBalanced();
+      if (!e) {
+        EXPECT_FALSE(fired) << "the fault fired and no error came out";
+        ExpectProgramFiles("C:\\Program Files\\Folder");
+        ExpectDataFiles();
+        ExpectFinished();
+        break;
+      }
+      ++failures;
+      ASSERT_TRUE(fired);
+      EXPECT_EQ(e->m_cause, kind.cause);
+      const std::string name = e->m_strFileName.str();
+      if (name != "E:\\dataa.ads" && name != "E:\\datab.ads") {
+        bool anOutput = false;
+        for (const Output& o : outputs_) anOutput = anOutput || o.path == name;
+        EXPECT_TRUE(anOutput) << name;
+      }
+      EXPECT_TRUE(platform_.boxes.empty());
+
+      platform_ = FakePlatform();
+      EXPECT_FALSE(Install());
+      EXPECT_EQ(ChangesOutside(before, SnapshotTree(dir_->path()), Allowed), "");
       ExpectProgramFiles("C:\\Program Files\\Folder");
       ExpectDataFiles();
       ExpectFinished();
-      if (!fired) break;
-      continue;
     }
-    ++failures;
-    ASSERT_TRUE(fired);
-    EXPECT_EQ(e->m_cause, kind.cause);
-    const std::string name = e->m_strFileName.str();
-    if (name != "E:\\dataa.ads" && name != "E:\\datab.ads") {
-      bool anOutput = false;
-      for (const Output& o : outputs_) anOutput = anOutput || o.path == name;
-      EXPECT_TRUE(anOutput) << name;
-    }
-    EXPECT_TRUE(platform_.boxes.empty());
-
-    platform_ = FakePlatform();
-    EXPECT_FALSE(Install());
-    EXPECT_EQ(ChangesOutside(before, SnapshotTree(dir_->path()), Allowed), "");
-    ExpectProgramFiles("C:\\Program Files\\Folder");
-    ExpectDataFiles();
-    ExpectFinished();
+    EXPECT_GT(failures, 0);
+    std::printf("[ sweep ] planted %s %s: %d runs, %d failed runs\n", kind.what, NameOf(mode), runs, failures);
   }
-  EXPECT_GT(failures, 0);
-  std::printf("[ sweep ] planted %s: %d runs, %d failed runs\n", kind.what, runs, failures);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, PlantedOutputFaultSweep, ::testing::ValuesIn(kPlantedSweeps),

@@ -159,20 +159,24 @@ TEST_F(ExtractTest, InjectedFaultsLeaveTheOutputAsFarAsItGot) {
       {"data seek", faults::Op::Seek, 3, EINVAL, CFileException::badSeek, "", 0},
       {"archive close", faults::Op::Close, 1, EIO, CFileException::hardIO, "", 100000},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    Program(ArchiveFrom(desc));
-    std::remove((dir_ / "c/Root/Orvenna/big.bin").c_str());
-    faults::Clear();
-    faults::Inject(c.op, c.nth, c.err, 100);
-    CFileException e = FileFailureOf([&] { s_.ExtractProgramEntry(1); });
-    EXPECT_TRUE(faults::Fired());
-    EXPECT_EQ(e.m_cause, c.cause);
-    EXPECT_EQ(e.m_strFileName.str(), c.name);
-    if (c.kept < 0) {
-      EXPECT_FALSE(Exists(dir_ / "c/Root/Orvenna/big.bin"));
-    } else {
-      EXPECT_EQ(ReadFile(dir_ / "c/Root/Orvenna/big.bin"), data.substr(0, static_cast<std::size_t>(c.kept)));
+  // The same from there on: the clean-up after the first failure meets the
+  // failing disk and changes neither what is reported nor what is kept.
+  for (SweepMode mode : kSweepModes) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " " + NameOf(mode));
+      Program(ArchiveFrom(desc));
+      std::remove((dir_ / "c/Root/Orvenna/big.bin").c_str());
+      faults::Clear();
+      InjectFor(mode, c.op, c.nth, c.err, 100);
+      CFileException e = FileFailureOf([&] { s_.ExtractProgramEntry(1); });
+      EXPECT_TRUE(faults::Fired());
+      EXPECT_EQ(e.m_cause, c.cause);
+      EXPECT_EQ(e.m_strFileName.str(), c.name);
+      if (c.kept < 0) {
+        EXPECT_FALSE(Exists(dir_ / "c/Root/Orvenna/big.bin"));
+      } else {
+        EXPECT_EQ(ReadFile(dir_ / "c/Root/Orvenna/big.bin"), data.substr(0, static_cast<std::size_t>(c.kept)));
+      }
     }
   }
 }

@@ -10,6 +10,7 @@
 #include "archive/reader.h"
 #include "framework/file.h"
 #include "framework/posix/faults.h"
+#include "tests/support/fault_sweep.h"
 #include "tests/support/fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -311,37 +312,44 @@ TEST_F(ExtractBufferTest, ExactlyTheEntrysBytesReachTheOutput) {
   }
 }
 
-// The n-th system read failing, for every n: the output holds exactly the
-// whole 1024-byte chunks that the copy had written before the failure.
+// The n-th system read failing, for every n, once and from there on: the
+// failure comes out, and the output holds exactly the whole 1024-byte
+// chunks that the copy had written before it.
 TEST_F(ExtractBufferTest, ReadFailureLeavesEveryChunkWrittenBeforeIt) {
   const std::size_t size = 3 * kBuf + 500;
   WriteFile(archive_, Archive(size));
   const std::string data = EntriesOf("D|F|L; before:3; entry:" + std::to_string(size))[1].data;
-  std::size_t last = 0;
-  for (int nth = 1;; ++nth) {
-    SCOPED_TRACE(nth);
-    ::unlink((dir_ / "entry").c_str());
-    faults::Clear();
-    faults::Inject(faults::Op::Read, nth, EIO);
-    try {
-      Extract(1);
-    } catch (const CFileException& e) {
-      EXPECT_EQ(e.m_cause, CFileException::hardIO);
-      EXPECT_TRUE(e.m_strFileName.IsEmpty());
+  for (SweepMode mode : kSweepModes) {
+    std::size_t last = 0;
+    for (int nth = 1;; ++nth) {
+      SCOPED_TRACE(std::string(NameOf(mode)) + " " + std::to_string(nth));
+      ::unlink((dir_ / "entry").c_str());
+      faults::Clear();
+      InjectFor(mode, faults::Op::Read, nth, EIO);
+      bool threw = false;
+      try {
+        Extract(1);
+      } catch (const CFileException& e) {
+        threw = true;
+        EXPECT_EQ(e.m_cause, CFileException::hardIO);
+        EXPECT_TRUE(e.m_strFileName.IsEmpty());
+      }
+      if (!faults::Fired()) {
+        EXPECT_FALSE(threw);
+        EXPECT_EQ(ReadFile(dir_ / "entry"), data);
+        break;
+      }
+      EXPECT_TRUE(threw) << "the fault fired and no error came out";
+      if (!Exists(dir_ / "entry")) continue;  // failed at the name, before the output
+      std::string got = ReadFile(dir_ / "entry");
+      EXPECT_EQ(got.size() % 1024, 0u);
+      EXPECT_GE(got.size(), last);
+      EXPECT_EQ(got, data.substr(0, got.size()));
+      last = got.size();
+      ASSERT_LT(nth, 100);
     }
-    if (!faults::Fired()) {
-      EXPECT_EQ(ReadFile(dir_ / "entry"), data);
-      break;
-    }
-    if (!Exists(dir_ / "entry")) continue;  // failed at the name, before the output
-    std::string got = ReadFile(dir_ / "entry");
-    EXPECT_EQ(got.size() % 1024, 0u);
-    EXPECT_GE(got.size(), last);
-    EXPECT_EQ(got, data.substr(0, got.size()));
-    last = got.size();
-    ASSERT_LT(nth, 100);
+    EXPECT_GT(last, kBuf) << "late failures keep what was copied";
   }
-  EXPECT_GT(last, kBuf) << "late failures keep what was copied";
 }
 
 // The output's first system write happens when 64 chunks are pending: the

@@ -16,6 +16,7 @@
 #include "framework/posix/faults.h"
 #include "framework/posix/path_map.h"
 #include "tests/support/failure.h"
+#include "tests/support/fault_sweep.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tree_snapshot.h"
 
@@ -265,26 +266,31 @@ TEST_F(FileTest, InjectedFaultsNameTheFileOnlyForOpensAndWrites) {
       {faults::Op::Seek, EINVAL, CFileException::badSeek, false},
       {faults::Op::Close, EIO, CFileException::hardIO, false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.op));
-    SCOPED_TRACE(c.err);
-    faults::Clear();
-    faults::Inject(c.op, 1, c.err, 2);
-    CFileException e = FileFailureOf([&] {
-      CFile out("C:\\out.bin", CFile::modeCreate | CFile::modeWrite);
-      CFile in("C:\\in.bin", CFile::modeRead);
-      char buf[8];
-      in.Seek(0, CFile::begin);
-      unsigned n = in.Read(buf, sizeof buf);
-      out.Write(buf, n);
-      in.Close();
-      out.Close();
-    });
-    EXPECT_TRUE(faults::Fired());
-    EXPECT_EQ(e.m_cause, c.cause);
-    EXPECT_EQ(e.m_strFileName.IsEmpty(), !c.named);
-    if (c.named) {
-      EXPECT_STREQ(e.m_strFileName, "C:\\out.bin");
+  // Once, and from there on: what fails after the first failure (the
+  // closes as the exception leaves) changes nothing that is reported.
+  for (SweepMode mode : kSweepModes) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(static_cast<int>(c.op));
+      SCOPED_TRACE(c.err);
+      SCOPED_TRACE(NameOf(mode));
+      faults::Clear();
+      InjectFor(mode, c.op, 1, c.err, 2);
+      CFileException e = FileFailureOf([&] {
+        CFile out("C:\\out.bin", CFile::modeCreate | CFile::modeWrite);
+        CFile in("C:\\in.bin", CFile::modeRead);
+        char buf[8];
+        in.Seek(0, CFile::begin);
+        unsigned n = in.Read(buf, sizeof buf);
+        out.Write(buf, n);
+        in.Close();
+        out.Close();
+      });
+      EXPECT_TRUE(faults::Fired());
+      EXPECT_EQ(e.m_cause, c.cause);
+      EXPECT_EQ(e.m_strFileName.IsEmpty(), !c.named);
+      if (c.named) {
+        EXPECT_STREQ(e.m_strFileName, "C:\\out.bin");
+      }
     }
   }
 }

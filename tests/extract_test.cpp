@@ -170,6 +170,7 @@ TEST_F(ExtractTest, InjectedFaultsLeaveTheOutputAsFarAsItGot) {
       InjectFor(mode, c.op, c.nth, c.err, 100);
       CFileException e = FileFailureOf([&] { s_.ExtractProgramEntry(1); });
       EXPECT_TRUE(faults::Fired());
+      faults::Clear();
       EXPECT_EQ(e.m_cause, c.cause);
       EXPECT_EQ(e.m_strFileName.str(), c.name);
       if (c.kept < 0) {

@@ -37,8 +37,8 @@ bool Failed(long* err, int e) {
 // with errno set on failure.
 int OpenName(const std::string& native, int flags) {
   faults::Hit hit = faults::Check(faults::Op::Open);
-  if (hit.fail && !hit.shortTransfer) {
-    errno = hit.err;
+  if (hit.fail) {
+    errno = hit.err ? hit.err : EIO;  // an open has no short form
     return -1;
   }
   return ::open(native.c_str(), flags | O_CLOEXEC, 0666);

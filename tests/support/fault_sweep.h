@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cerrno>
+#include <ostream>
 
 #include "framework/exception.h"
 #include "framework/posix/faults.h"

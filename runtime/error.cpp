@@ -44,6 +44,7 @@ const OsErrorRow kOsErrors[] = {
     {15, errPathNotFound, errPathNotFound},        // invalid drive
     {19, errPermissionDenied, errPathFileAccess},  // write protected
     {21, errDiskNotReady, errDiskNotReady},        // not ready
+    {23, errDeviceIO, errDeviceIO},                // data error (CRC): the medium failed
     {32, errPermissionDenied, errPermissionDenied},  // sharing violation
     {33, errPermissionDenied, errPermissionDenied},  // lock violation
     {112, errDiskFull, errDiskFull},               // disk full

@@ -4,13 +4,18 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 #include "framework/file.h"
 #include "framework/posix/faults.h"
 #include "framework/posix/path_map.h"
+#include "archive/format.h"
+#include "archive/reader.h"
 #include "installer/install_state.h"
 #include "tests/support/fixture.h"
 #include "tests/support/failure.h"
+#include "tests/support/fault_sweep.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -154,20 +159,25 @@ TEST_F(ExtractTest, InjectedFaultsLeaveTheOutputAsFarAsItGot) {
       {"data seek", faults::Op::Seek, 3, EINVAL, CFileException::badSeek, "", 0},
       {"archive close", faults::Op::Close, 1, EIO, CFileException::hardIO, "", 100000},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    Program(ArchiveFrom(desc));
-    std::remove((dir_ / "c/Root/Orvenna/big.bin").c_str());
-    faults::Clear();
-    faults::Inject(c.op, c.nth, c.err, 100);
-    CFileException e = FileFailureOf([&] { s_.ExtractProgramEntry(1); });
-    EXPECT_TRUE(faults::Fired());
-    EXPECT_EQ(e.m_cause, c.cause);
-    EXPECT_EQ(e.m_strFileName.str(), c.name);
-    if (c.kept < 0) {
-      EXPECT_FALSE(Exists(dir_ / "c/Root/Orvenna/big.bin"));
-    } else {
-      EXPECT_EQ(ReadFile(dir_ / "c/Root/Orvenna/big.bin"), data.substr(0, static_cast<std::size_t>(c.kept)));
+  // The same from there on: the clean-up after the first failure meets the
+  // failing disk and changes neither what is reported nor what is kept.
+  for (SweepMode mode : kSweepModes) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " " + NameOf(mode));
+      Program(ArchiveFrom(desc));
+      std::remove((dir_ / "c/Root/Orvenna/big.bin").c_str());
+      faults::Clear();
+      InjectFor(mode, c.op, c.nth, c.err, 100);
+      CFileException e = FileFailureOf([&] { s_.ExtractProgramEntry(1); });
+      EXPECT_TRUE(faults::Fired());
+      faults::Clear();
+      EXPECT_EQ(e.m_cause, c.cause);
+      EXPECT_EQ(e.m_strFileName.str(), c.name);
+      if (c.kept < 0) {
+        EXPECT_FALSE(Exists(dir_ / "c/Root/Orvenna/big.bin"));
+      } else {
+        EXPECT_EQ(ReadFile(dir_ / "c/Root/Orvenna/big.bin"), data.substr(0, static_cast<std::size_t>(c.kept)));
+      }
     }
   }
 }
@@ -205,6 +215,53 @@ TEST_F(ExtractTest, TheArchiveIsClosedBeforeTheOutput) {
     EXPECT_EQ(ReadFile(dir_ / "c/Root/Orvenna/a.txt"), EntriesOf(desc)[0].data.substr(0, c.kept));
     EXPECT_EQ(faults::Count(faults::Op::Close), 2);  // both closed all the same
   }
+}
+
+// The reads that open an archive for a few fields and close it again (the
+// header names as the dialog starts, the entry count at each step): every
+// fault of theirs, once or from there on, comes out as an error with its
+// cause, a failed close of the archive they only read included; a short
+// read of a field is the end of the file. A run the fault missed reads
+// the fields; no descriptor stays open.
+TEST_F(ExtractTest, HeaderAndCountReadsReportEveryFault) {
+  WriteFile(dir_ / "e/dataa.ads", ArchiveFrom("Disp|Orvenna|Orvenna.exe; a.txt:5; b.txt:3"));
+  const struct {
+    const char* what;
+    std::function<void()> read;
+  } reads[] = {
+      {"header names",
+       [&] {
+         s_.ReadHeaderNames();
+         EXPECT_EQ(s_.m_strDisplayName.str() + "|" + s_.m_strFolderName.str() + "|" + s_.m_strLaunchFile.str(),
+                   "Disp|Orvenna|Orvenna.exe");
+       }},
+      {"entry count", [] { EXPECT_EQ(ads::ReadEntryCount("E:\\dataa.ads", ads::kCountPos), 2); }},
+  };
+  for (const auto& r : reads)
+    for (const SweepKind& kind : kSweepKinds)
+      for (SweepMode mode : kSweepModes)
+        for (int n = 1;; ++n) {
+          SCOPED_TRACE(std::string(r.what) + " " + kind.what + " " + NameOf(mode) + " " + std::to_string(n));
+          const int descriptors = OpenDescriptorCount();
+          faults::Clear();
+          InjectFor(mode, kind.op, n, kind.err, 3);
+          std::optional<CFileException> e;
+          try {
+            r.read();
+          } catch (const CFileException& caught) {
+            e = caught;
+          }
+          const bool fired = faults::Fired();
+          faults::Clear();
+          EXPECT_EQ(OpenDescriptorCount(), descriptors);
+          if (!fired) {
+            EXPECT_FALSE(e) << e->m_cause;
+            break;
+          }
+          ASSERT_TRUE(e) << "the fault fired and no error came out";
+          EXPECT_EQ(e->m_cause, kind.cause);
+          ASSERT_LT(n, 20);
+        }
 }
 
 }  // namespace

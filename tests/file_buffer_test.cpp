@@ -10,6 +10,7 @@
 #include "archive/reader.h"
 #include "framework/file.h"
 #include "framework/posix/faults.h"
+#include "tests/support/fault_sweep.h"
 #include "tests/support/fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -127,7 +128,7 @@ TEST_F(FileBufferTest, FailedSeekOrReadThrowsWithoutANameAndAFailedSeekMovesNoth
     FAIL() << "the read succeeded";
   } catch (const CFileException& e) {
     EXPECT_EQ(e.m_cause, CFileException::hardIO);
-    EXPECT_EQ(e.m_lOsError, EIO);
+    EXPECT_EQ(e.m_lOsError, 23);  // ERROR_CRC
     EXPECT_TRUE(e.m_strFileName.IsEmpty());
   }
 
@@ -173,7 +174,7 @@ struct FlushCase {
   int err;             // injected on the first system write; 0: a short write
   unsigned shortCount;
   int cause;
-  long osError;
+  long osError;        // the Windows code; -1 for a short write
   std::size_t kept;    // bytes on disk afterwards
 };
 
@@ -182,12 +183,12 @@ struct FlushCase {
 TEST_F(FileBufferTest, WriteFailureSurfacesAtTheFlushWithTheFileNameAndCause) {
   const std::string bytes = Pattern(4, kBuf + 1024);
   const FlushCase cases[] = {
-      {"write", ENOSPC, 0, CFileException::diskFull, ENOSPC, 0},
-      {"write", EIO, 0, CFileException::hardIO, EIO, 0},
+      {"write", ENOSPC, 0, CFileException::diskFull, 112, 0},
+      {"write", EIO, 0, CFileException::hardIO, 23, 0},
       {"write", 0, 100, CFileException::diskFull, -1, 100},
-      {"seek", EDQUOT, 0, CFileException::diskFull, EDQUOT, 0},
-      {"length", ENOSPC, 0, CFileException::diskFull, ENOSPC, 0},
-      {"close", ENOSPC, 0, CFileException::diskFull, ENOSPC, 0},
+      {"seek", EDQUOT, 0, CFileException::diskFull, 112, 0},
+      {"length", ENOSPC, 0, CFileException::diskFull, 112, 0},
+      {"close", ENOSPC, 0, CFileException::diskFull, 112, 0},
       {"close", 0, 7, CFileException::diskFull, -1, 7},
   };
   for (const FlushCase& c : cases) {
@@ -311,37 +312,44 @@ TEST_F(ExtractBufferTest, ExactlyTheEntrysBytesReachTheOutput) {
   }
 }
 
-// The n-th system read failing, for every n: the output holds exactly the
-// whole 1024-byte chunks that the copy had written before the failure.
+// The n-th system read failing, for every n, once and from there on: the
+// failure comes out, and the output holds exactly the whole 1024-byte
+// chunks that the copy had written before it.
 TEST_F(ExtractBufferTest, ReadFailureLeavesEveryChunkWrittenBeforeIt) {
   const std::size_t size = 3 * kBuf + 500;
   WriteFile(archive_, Archive(size));
   const std::string data = EntriesOf("D|F|L; before:3; entry:" + std::to_string(size))[1].data;
-  std::size_t last = 0;
-  for (int nth = 1;; ++nth) {
-    SCOPED_TRACE(nth);
-    ::unlink((dir_ / "entry").c_str());
-    faults::Clear();
-    faults::Inject(faults::Op::Read, nth, EIO);
-    try {
-      Extract(1);
-    } catch (const CFileException& e) {
-      EXPECT_EQ(e.m_cause, CFileException::hardIO);
-      EXPECT_TRUE(e.m_strFileName.IsEmpty());
+  for (SweepMode mode : kSweepModes) {
+    std::size_t last = 0;
+    for (int nth = 1;; ++nth) {
+      SCOPED_TRACE(std::string(NameOf(mode)) + " " + std::to_string(nth));
+      ::unlink((dir_ / "entry").c_str());
+      faults::Clear();
+      InjectFor(mode, faults::Op::Read, nth, EIO);
+      bool threw = false;
+      try {
+        Extract(1);
+      } catch (const CFileException& e) {
+        threw = true;
+        EXPECT_EQ(e.m_cause, CFileException::hardIO);
+        EXPECT_TRUE(e.m_strFileName.IsEmpty());
+      }
+      if (!faults::Fired()) {
+        EXPECT_FALSE(threw);
+        EXPECT_EQ(ReadFile(dir_ / "entry"), data);
+        break;
+      }
+      EXPECT_TRUE(threw) << "the fault fired and no error came out";
+      if (!Exists(dir_ / "entry")) continue;  // failed at the name, before the output
+      std::string got = ReadFile(dir_ / "entry");
+      EXPECT_EQ(got.size() % 1024, 0u);
+      EXPECT_GE(got.size(), last);
+      EXPECT_EQ(got, data.substr(0, got.size()));
+      last = got.size();
+      ASSERT_LT(nth, 100);
     }
-    if (!faults::Fired()) {
-      EXPECT_EQ(ReadFile(dir_ / "entry"), data);
-      break;
-    }
-    if (!Exists(dir_ / "entry")) continue;  // failed at the name, before the output
-    std::string got = ReadFile(dir_ / "entry");
-    EXPECT_EQ(got.size() % 1024, 0u);
-    EXPECT_GE(got.size(), last);
-    EXPECT_EQ(got, data.substr(0, got.size()));
-    last = got.size();
-    ASSERT_LT(nth, 100);
+    EXPECT_GT(last, kBuf) << "late failures keep what was copied";
   }
-  EXPECT_GT(last, kBuf) << "late failures keep what was copied";
 }
 
 // The output's first system write happens when 64 chunks are pending: the
@@ -357,9 +365,9 @@ TEST_F(ExtractBufferTest, WriteFailureSurfacesAtTheFlushNamingTheOutput) {
     long osError;
     std::size_t kept;
   } cases[] = {
-      {1, ENOSPC, 0, ENOSPC, 0},
-      {2, ENOSPC, 0, ENOSPC, kBuf},
-      {3, ENOSPC, 0, ENOSPC, 2 * kBuf},  // the last 700 bytes go out at the Close
+      {1, ENOSPC, 0, 112, 0},
+      {2, ENOSPC, 0, 112, kBuf},
+      {3, ENOSPC, 0, 112, 2 * kBuf},  // the last 700 bytes go out at the Close
       {2, 0, 10, -1, kBuf + 10},
   };
   for (const auto& c : cases) {

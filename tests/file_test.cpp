@@ -16,6 +16,7 @@
 #include "framework/posix/faults.h"
 #include "framework/posix/path_map.h"
 #include "tests/support/failure.h"
+#include "tests/support/fault_sweep.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tree_snapshot.h"
 
@@ -199,16 +200,17 @@ TEST_F(FileTest, EachStepOfAReplacementFailsWithItsCause) {
     faults::Op op;
     int nth;
     int err;
+    long osError;  // the Windows code, as the Win32 side reports it
     int cause;
     bool nameLeft;  // the planted link still under the name
   } cases[] = {
-      {"create", faults::Op::Open, 1, EMFILE, CFileException::tooManyOpenFiles, true},
-      {"existing open held", faults::Op::Open, 2, EWOULDBLOCK, CFileException::sharingViolation, true},
-      {"existing open denied", faults::Op::Open, 2, EACCES, CFileException::accessDenied, true},
-      {"removal denied", faults::Op::Remove, 1, EACCES, CFileException::accessDenied, true},
-      {"removal failed", faults::Op::Remove, 1, EIO, CFileException::hardIO, true},
-      {"name taken again", faults::Op::Open, 3, EEXIST, CFileException::accessDenied, false},
-      {"new file", faults::Op::Open, 3, ENOSPC, CFileException::diskFull, false},
+      {"create", faults::Op::Open, 1, EMFILE, 4, CFileException::tooManyOpenFiles, true},
+      {"existing open held", faults::Op::Open, 2, EWOULDBLOCK, 32, CFileException::sharingViolation, true},
+      {"existing open denied", faults::Op::Open, 2, EACCES, 5, CFileException::accessDenied, true},
+      {"removal denied", faults::Op::Remove, 1, EACCES, 5, CFileException::accessDenied, true},
+      {"removal failed", faults::Op::Remove, 1, EIO, 23, CFileException::hardIO, true},
+      {"name taken again", faults::Op::Open, 3, EEXIST, 80, CFileException::accessDenied, false},
+      {"new file", faults::Op::Open, 3, ENOSPC, 112, CFileException::diskFull, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -220,7 +222,7 @@ TEST_F(FileTest, EachStepOfAReplacementFailsWithItsCause) {
     CFileException e = FileFailureOf([&] { CFile out("C:\\out.bin", CFile::modeCreate | CFile::modeWrite); });
     EXPECT_TRUE(faults::Fired());
     EXPECT_EQ(e.m_cause, c.cause);
-    EXPECT_EQ(e.m_lOsError, c.err);
+    EXPECT_EQ(e.m_lOsError, c.osError);
     EXPECT_STREQ(e.m_strFileName, "C:\\out.bin");
     EXPECT_EQ(ReadFile(dir_ / "victim"), "keep");
     EXPECT_EQ(Exists(dir_ / "out.bin"), c.nameLeft);
@@ -264,28 +266,58 @@ TEST_F(FileTest, InjectedFaultsNameTheFileOnlyForOpensAndWrites) {
       {faults::Op::Seek, EINVAL, CFileException::badSeek, false},
       {faults::Op::Close, EIO, CFileException::hardIO, false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.op));
-    SCOPED_TRACE(c.err);
-    faults::Clear();
-    faults::Inject(c.op, 1, c.err, 2);
-    CFileException e = FileFailureOf([&] {
-      CFile out("C:\\out.bin", CFile::modeCreate | CFile::modeWrite);
-      CFile in("C:\\in.bin", CFile::modeRead);
-      char buf[8];
-      in.Seek(0, CFile::begin);
-      unsigned n = in.Read(buf, sizeof buf);
-      out.Write(buf, n);
-      in.Close();
-      out.Close();
-    });
-    EXPECT_TRUE(faults::Fired());
-    EXPECT_EQ(e.m_cause, c.cause);
-    EXPECT_EQ(e.m_strFileName.IsEmpty(), !c.named);
-    if (c.named) {
-      EXPECT_STREQ(e.m_strFileName, "C:\\out.bin");
+  // Once, and from there on: what fails after the first failure (the
+  // closes as the exception leaves) changes nothing that is reported.
+  for (SweepMode mode : kSweepModes) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(static_cast<int>(c.op));
+      SCOPED_TRACE(c.err);
+      SCOPED_TRACE(NameOf(mode));
+      faults::Clear();
+      InjectFor(mode, c.op, 1, c.err, 2);
+      CFileException e = FileFailureOf([&] {
+        CFile out("C:\\out.bin", CFile::modeCreate | CFile::modeWrite);
+        CFile in("C:\\in.bin", CFile::modeRead);
+        char buf[8];
+        in.Seek(0, CFile::begin);
+        unsigned n = in.Read(buf, sizeof buf);
+        out.Write(buf, n);
+        in.Close();
+        out.Close();
+      });
+      EXPECT_TRUE(faults::Fired());
+      EXPECT_EQ(e.m_cause, c.cause);
+      EXPECT_EQ(e.m_strFileName.IsEmpty(), !c.named);
+      if (c.named) {
+        EXPECT_STREQ(e.m_strFileName, "C:\\out.bin");
+      }
     }
   }
+}
+
+// Requests that the handle cannot serve get the codes Windows gives for
+// them (tests/win/file_test.cpp has the same under Wine): access denied for
+// a write to a file opened for reading and a read of one opened for
+// writing; a closed file's ERROR_INVALID_HANDLE, which the class library
+// reports as not found.
+TEST_F(FileTest, RequestsTheHandleCannotServeGetTheWindowsCodes) {
+  WriteFile(dir_ / "in.bin", "abc");
+  CFile in("C:\\in.bin", CFile::modeRead);
+  CFile out("C:\\out.bin", CFile::modeCreate | CFile::modeWrite);
+  char buf[4];
+  auto expect = [](const char* what, const std::function<void()>& request, long osError, int cause) {
+    SCOPED_TRACE(what);
+    CFileException e = FileFailureOf(request);
+    EXPECT_EQ(e.m_lOsError, osError);
+    EXPECT_EQ(e.m_cause, cause);
+  };
+  expect("write to a file opened for reading", [&] { in.Write("x", 1); }, 5, CFileException::accessDenied);
+  expect("read of a file opened for writing", [&] { out.Read(buf, 1); }, 5, CFileException::accessDenied);
+  in.Close();
+  out.Close();
+  expect("read of a closed file", [&] { in.Read(buf, 1); }, 6, CFileException::fileNotFound);
+  expect("write to a closed file", [&] { out.Write("x", 1); }, 6, CFileException::fileNotFound);
+  expect("seek of a closed file", [&] { in.Seek(0, CFile::begin); }, 6, CFileException::fileNotFound);
 }
 
 // A descriptor opened elsewhere (as adspack opens its outputs) behind the

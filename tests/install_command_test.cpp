@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "framework/posix/path_map.h"
 #include "installer/install_command.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/fault_sweep.h"
 #include "tests/support/fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tree_snapshot.h"
@@ -523,28 +525,6 @@ INSTANTIATE_TEST_SUITE_P(
                       OwnerCase{"TempFolderOfAnotherUser", 0, 65534, "C:\\ProgramData\\Orvenna D\\kvtemp976"}),
     [](const ::testing::TestParamInfo<OwnerCase>& info) { return std::string(info.param.what); });
 
-// How a sweep fails the n-th operation of one kind: with an error of its
-// own, or (reads and writes) by transferring 3 bytes of what was asked.
-struct SweepKind {
-  const char* what;
-  faults::Op op;
-  int err;  // 0: a short transfer
-  int cause;
-};
-
-void PrintTo(const SweepKind& k, std::ostream* os) { *os << k.what; }
-
-const SweepKind kSweeps[] = {
-    {"OpenShared", faults::Op::Open, EWOULDBLOCK, CFileException::sharingViolation},
-    {"OpenDenied", faults::Op::Open, EACCES, CFileException::accessDenied},
-    {"Seek", faults::Op::Seek, EINVAL, CFileException::badSeek},
-    {"Read", faults::Op::Read, EIO, CFileException::hardIO},
-    {"ShortRead", faults::Op::Read, 0, CFileException::endOfFile},
-    {"Write", faults::Op::Write, ENOSPC, CFileException::diskFull},
-    {"ShortWrite", faults::Op::Write, 0, CFileException::diskFull},
-    {"Close", faults::Op::Close, EIO, CFileException::hardIO},
-};
-
 class InstallFaultSweep : public InstallCommandTest, public ::testing::WithParamInterface<SweepKind> {
  protected:
   static constexpr char kSweepData[] = "|||; d0.txt:0; d1.bin:2048; d2.bin:1100";
@@ -614,69 +594,83 @@ class InstallFaultSweep : public InstallCommandTest, public ::testing::WithParam
 };
 
 // Fails the 1st, 2nd, ... file operation of one kind of a whole install in
-// turn, until a run completes. Each failure is reported with the cause of
-// its error and the file where the file layer knows it (an open names what
-// it opened, a write its output, the others nothing); it leaves everything
-// outside the install folder, the data folders and the shortcut as it was,
-// and in them only whole outputs up to the failing one, which holds a prefix
-// of its entry; pressing again then repairs everything.
+// turn, until a run completes; once, and from there on. Each failure is
+// reported with the cause of its error and the file where the file layer
+// knows it (an open names what it opened, a write its output, the others
+// nothing), the first failure's and no later one's; a fault that fired is
+// reported (MayPassUnseen). It leaves everything outside the install folder,
+// the data folders and the shortcut as it was, and in them only whole
+// outputs up to the failing one, which holds a prefix of its entry; no
+// descriptor stays open; pressing again then repairs everything.
 TEST_P(InstallFaultSweep, EveryOperationFailsCleanlyAndASecondPressRepairs) {
   const SweepKind& kind = GetParam();
-  int runs = 0, failures = 0, opsPerInstall = 0;
-  for (int n = 1;; ++n) {
-    SCOPED_TRACE(std::string(kind.what) + " " + std::to_string(n));
-    FreshScratch();
-    platform_ = FakePlatform();
-    Prepare(kStandard, kSweepData);
-    const TreeSnapshot before = SnapshotTree(dir_->path());
-    faults::Clear();
-    faults::Inject(kind.op, n, kind.err, 3);
-    ++runs;
-    std::optional<CFileException> e = Install();
-    const bool fired = faults::Fired();
-    faults::Clear();
+  for (SweepMode mode : kSweepModes) {
+    int runs = 0, failures = 0, opsPerInstall = 0, mostFailed = 0;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(std::string(kind.what) + " " + NameOf(mode) + " " + std::to_string(n));
+      FreshScratch();
+      platform_ = FakePlatform();
+      Prepare(kStandard, kSweepData);
+      const TreeSnapshot before = SnapshotTree(dir_->path());
+      const int descriptors = OpenDescriptorCount();
+      faults::Clear();
+      InjectFor(mode, kind.op, n, kind.err, 3);
+      ++runs;
+      std::optional<CFileException> e = Install();
+      const bool fired = faults::Fired();
+      const faults::Op first = faults::FirstFailed();
+      mostFailed = std::max(mostFailed, faults::Failures());
+      faults::Clear();
 
-    EXPECT_EQ(ChangesOutside(before, SnapshotTree(dir_->path()), Allowed), "");
-    ExpectWaitBalanced();
-    if (!e) {
-      // Nothing failed: the run is whole (a short read is read on).
+      EXPECT_EQ(OpenDescriptorCount(), descriptors);
+      EXPECT_EQ(ChangesOutside(before, SnapshotTree(dir_->path()), Allowed), "");
+      ExpectWaitBalanced();
+      if (!e) {
+        if (fired) {
+          EXPECT_TRUE(MayPassUnseen(kind)) << "the fault fired and no error came out";
+        }
+        // Nothing failed: the run is whole (a short read is read on).
+        ExpectProgramFiles("C:\\Program Files\\Folder");
+        ExpectDataFiles();
+        ExpectFinished();
+        if (!fired) break;
+        continue;
+      }
+      ++failures;
+      ASSERT_TRUE(fired);
+      EXPECT_EQ(e->m_cause, kind.cause);
+      const std::string name = e->m_strFileName.str();
+      switch (first) {
+        case faults::Op::Open: EXPECT_FALSE(name.empty()); break;
+        case faults::Op::Write: EXPECT_TRUE(!name.empty() && name.find(".ads") == std::string::npos) << name; break;
+        case faults::Op::Read:
+          if (kind.err == 0) EXPECT_TRUE(name == "E:\\dataa.ads" || name == "E:\\datab.ads") << name;
+          else EXPECT_EQ(name, "");
+          break;
+        default: EXPECT_EQ(name, ""); break;
+      }
+      char message[512];
+      ASSERT_TRUE(e->GetErrorMessage(message, sizeof message));
+      EXPECT_EQ(std::string(message).rfind(name.empty() ? "無題のﾌｧｲﾙ " : name + " ", 0), 0u) << message;
+      CheckStoppedState(e);
+      EXPECT_TRUE(platform_.boxes.empty());
+
+      platform_ = FakePlatform();
+      EXPECT_FALSE(Install());
+      opsPerInstall = faults::Count(faults::Op::Any);
       ExpectProgramFiles("C:\\Program Files\\Folder");
       ExpectDataFiles();
       ExpectFinished();
-      if (!fired) break;
-      continue;
     }
-    ++failures;
-    ASSERT_TRUE(fired);
-    EXPECT_EQ(e->m_cause, kind.cause);
-    const std::string name = e->m_strFileName.str();
-    switch (kind.op) {
-      case faults::Op::Open: EXPECT_FALSE(name.empty()); break;
-      case faults::Op::Write: EXPECT_EQ(name.find(".ads"), std::string::npos) << name; break;
-      case faults::Op::Read:
-        if (kind.err == 0) EXPECT_TRUE(name == "E:\\dataa.ads" || name == "E:\\datab.ads") << name;
-        else EXPECT_EQ(name, "");
-        break;
-      default: EXPECT_EQ(name, ""); break;
-    }
-    char message[512];
-    ASSERT_TRUE(e->GetErrorMessage(message, sizeof message));
-    EXPECT_EQ(std::string(message).rfind(name.empty() ? "無題のﾌｧｲﾙ " : name + " ", 0), 0u) << message;
-    CheckStoppedState(e);
-    EXPECT_TRUE(platform_.boxes.empty());
-
-    platform_ = FakePlatform();
-    EXPECT_FALSE(Install());
-    opsPerInstall = faults::Count(faults::Op::Any);
-    ExpectProgramFiles("C:\\Program Files\\Folder");
-    ExpectDataFiles();
-    ExpectFinished();
+    EXPECT_GT(failures, 0);
+    // A failing disk fails the closes on the way out as well.
+    if (mode == SweepMode::Onward && kind.op == faults::Op::Any) EXPECT_GT(mostFailed, 1);
+    std::printf("[ sweep ] %s %s: %d file operations per install, %d runs, %d failed runs, up to %d failed calls\n",
+                kind.what, NameOf(mode), opsPerInstall, runs, failures, mostFailed);
   }
-  std::printf("[ sweep ] %s: %d file operations per install, %d runs, %d failed runs\n", kind.what, opsPerInstall,
-              runs, failures);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, InstallFaultSweep, ::testing::ValuesIn(kSweeps),
+INSTANTIATE_TEST_SUITE_P(Faults, InstallFaultSweep, ::testing::ValuesIn(kSweepKinds),
                          [](const ::testing::TestParamInfo<SweepKind>& info) { return info.param.what; });
 
 // The sweep over a data temp folder where another user planted the output
@@ -707,49 +701,53 @@ const SweepKind kPlantedSweeps[] = {
 
 TEST_P(PlantedOutputFaultSweep, NothingBehindAPlantedNameChangesAndASecondPressRepairs) {
   const SweepKind& kind = GetParam();
-  int runs = 0, failures = 0;
-  for (int n = 1;; ++n) {
-    SCOPED_TRACE(std::string(kind.what) + " " + std::to_string(n));
-    FreshScratch();
-    platform_ = FakePlatform();
-    Prepare(kStandard, kSweepData);
-    Plant();
-    const TreeSnapshot before = SnapshotTree(dir_->path());
-    faults::Clear();
-    faults::Inject(kind.op, n, kind.err);
-    ++runs;
-    std::optional<CFileException> e = Install();
-    const bool fired = faults::Fired();
-    faults::Clear();
-    EXPECT_EQ(ChangesOutside(before, SnapshotTree(dir_->path()), Allowed), "");
-    ExpectWaitBalanced();
-    if (!e) {
+  for (SweepMode mode : kSweepModes) {
+    int runs = 0, failures = 0;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(std::string(kind.what) + " " + NameOf(mode) + " " + std::to_string(n));
+      FreshScratch();
+      platform_ = FakePlatform();
+      Prepare(kStandard, kSweepData);
+      Plant();
+      const TreeSnapshot before = SnapshotTree(dir_->path());
+      const int descriptors = OpenDescriptorCount();
+      faults::Clear();
+      InjectFor(mode, kind.op, n, kind.err);
+      ++runs;
+      std::optional<CFileException> e = Install();
+      const bool fired = faults::Fired();
+      faults::Clear();
+      EXPECT_EQ(OpenDescriptorCount(), descriptors);
+      EXPECT_EQ(ChangesOutside(before, SnapshotTree(dir_->path()), Allowed), "");
+      ExpectWaitBalanced();
+      if (!e) {
+        EXPECT_FALSE(fired) << "the fault fired and no error came out";
+        ExpectProgramFiles("C:\\Program Files\\Folder");
+        ExpectDataFiles();
+        ExpectFinished();
+        break;
+      }
+      ++failures;
+      ASSERT_TRUE(fired);
+      EXPECT_EQ(e->m_cause, kind.cause);
+      const std::string name = e->m_strFileName.str();
+      if (name != "E:\\dataa.ads" && name != "E:\\datab.ads") {
+        bool anOutput = false;
+        for (const Output& o : outputs_) anOutput = anOutput || o.path == name;
+        EXPECT_TRUE(anOutput) << name;
+      }
+      EXPECT_TRUE(platform_.boxes.empty());
+
+      platform_ = FakePlatform();
+      EXPECT_FALSE(Install());
+      EXPECT_EQ(ChangesOutside(before, SnapshotTree(dir_->path()), Allowed), "");
       ExpectProgramFiles("C:\\Program Files\\Folder");
       ExpectDataFiles();
       ExpectFinished();
-      if (!fired) break;
-      continue;
     }
-    ++failures;
-    ASSERT_TRUE(fired);
-    EXPECT_EQ(e->m_cause, kind.cause);
-    const std::string name = e->m_strFileName.str();
-    if (name != "E:\\dataa.ads" && name != "E:\\datab.ads") {
-      bool anOutput = false;
-      for (const Output& o : outputs_) anOutput = anOutput || o.path == name;
-      EXPECT_TRUE(anOutput) << name;
-    }
-    EXPECT_TRUE(platform_.boxes.empty());
-
-    platform_ = FakePlatform();
-    EXPECT_FALSE(Install());
-    EXPECT_EQ(ChangesOutside(before, SnapshotTree(dir_->path()), Allowed), "");
-    ExpectProgramFiles("C:\\Program Files\\Folder");
-    ExpectDataFiles();
-    ExpectFinished();
+    EXPECT_GT(failures, 0);
+    std::printf("[ sweep ] planted %s %s: %d runs, %d failed runs\n", kind.what, NameOf(mode), runs, failures);
   }
-  EXPECT_GT(failures, 0);
-  std::printf("[ sweep ] planted %s: %d runs, %d failed runs\n", kind.what, runs, failures);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, PlantedOutputFaultSweep, ::testing::ValuesIn(kPlantedSweeps),

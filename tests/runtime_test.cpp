@@ -7,15 +7,18 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "framework/file.h"
 #include "framework/posix/faults.h"
+#include "framework/posix/os_error.h"
 #include "framework/posix/path_map.h"
 #include "runtime/convert.h"
 #include "runtime/error.h"
 #include "runtime/system.h"
 #include "tests/support/error_of.h"
+#include "tests/support/failure.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -252,6 +255,65 @@ TEST_F(FileSystemTest, KillDeletesOneFileOrFails) {
     EXPECT_EQ(ErrorOf([&] { rt::Kill(c.path); }), c.error);
   }
   EXPECT_TRUE(Exists(C("ro.lnk")) && Exists(C("held.lnk")) && IsDir(C("dir.lnk")));
+}
+
+// One errno table for both POSIX sides. The same errno, injected into a
+// read of the file layer and into a file deletion and a folder removal of
+// the run time, reaches each as the Windows code that the Win32 side reports
+// for that situation, and from there the table that ships on that side: the
+// class library's causes, the run time's numbers.
+TEST_F(FileSystemTest, AnErrnoReachesBothSidesAsItsWindowsCode) {
+  using E = CFileException;
+  constexpr long kCarried = 0x20000000;  // an application-defined code carrying the errno
+  struct {
+    int err;
+    long code;
+    int cause;
+    int deleteFolder, killFile;
+  } cases[] = {
+      {EACCES, 5, E::accessDenied, rt::errPermissionDenied, rt::errPathFileAccess},
+      {EWOULDBLOCK, 32, E::sharingViolation, rt::errPermissionDenied, rt::errPermissionDenied},
+      {EBUSY, 32, E::sharingViolation, rt::errPermissionDenied, rt::errPermissionDenied},
+      {EBADF, 6, E::fileNotFound, rt::errPathFileAccess, rt::errPathFileAccess},  // ERROR_INVALID_HANDLE
+      {EIO, 23, E::hardIO, rt::errDeviceIO, rt::errDeviceIO},
+      {ENOSPC, 112, E::diskFull, rt::errDiskFull, rt::errDiskFull},
+      {EDQUOT, 112, E::diskFull, rt::errDiskFull, rt::errDiskFull},
+      {ENOTEMPTY, 145, E::removeCurrentDir, rt::errPathFileAccess, rt::errPathFileAccess},
+      {EEXIST, 80, E::accessDenied, rt::errPathFileAccess, rt::errPathFileAccess},
+      {ELOOP, 1921, E::genericException, rt::errPathFileAccess, rt::errPathFileAccess},
+      {EXDEV, kCarried | EXDEV, E::genericException, rt::errPathFileAccess, rt::errPathFileAccess},
+  };
+  WriteFile(C("in.bin"), "abc");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::strerror(c.err));
+    faults::Clear();
+    faults::Inject(faults::Op::Read, 1, c.err);
+    CFileException e = FileFailureOf([] {
+      CFile in("C:\\in.bin", CFile::modeRead);
+      char buf[4];
+      in.Read(buf, sizeof buf);
+    });
+    EXPECT_EQ(e.m_lOsError, c.code);
+    EXPECT_EQ(e.m_cause, c.cause);
+
+    WriteFile(C("a.lnk"), "x");
+    faults::Clear();
+    faults::Inject(faults::Op::Remove, 1, c.err);
+    EXPECT_EQ(ErrorOf([] { rt::Kill("C:\\a.lnk"); }), c.killFile);
+    MakeDir(C("f"));
+    faults::Clear();
+    faults::Inject(faults::Op::Remove, 1, c.err);
+    EXPECT_EQ(ErrorOf([&] { fso_.DeleteFolder("C:\\f", true); }), c.deleteFolder);
+    faults::Clear();
+    fso_.DeleteFolder("C:\\f", true);
+  }
+  // The packer describes a code in the host's words: the errno it stands
+  // for (the first of those that share it), or the one it carries.
+  EXPECT_EQ(oserror::ErrnoOf(112), ENOSPC);
+  EXPECT_EQ(oserror::ErrnoOf(32), EWOULDBLOCK);
+  EXPECT_EQ(oserror::ErrnoOf(kCarried | EXDEV), EXDEV);
+  EXPECT_EQ(oserror::ErrnoOf(87), 0);
+  EXPECT_EQ(oserror::ErrnoOf(-1), 0);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "runtime/system.h"
 #include "tests/support/document_rows.h"
 #include "tests/support/error_of.h"
+#include "tests/support/fault_sweep.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tree_snapshot.h"
 #include "uninstaller/module1.h"
@@ -231,6 +232,7 @@ const RemovalFault kRemovalFaults[] = {
     {"NotEmpty", faults::Op::Remove, ENOTEMPTY, rt::errPathFileAccess, rt::errPathFileAccess},
     {"DeviceError", faults::Op::Remove, EIO, rt::errDeviceIO, rt::errDeviceIO},
     {"FolderUnreadable", faults::Op::Open, EACCES, rt::errPermissionDenied, rt::errPathFileAccess},
+    {"AnyOperation", faults::Op::Any, EIO, rt::errDeviceIO, rt::errDeviceIO},
 };
 
 // The report's description for each number the sweep meets, as the user reads it.
@@ -244,10 +246,11 @@ std::string ReportFor(int number) {
 class UninstallFaultSweep : public UninstallTest, public ::testing::WithParamInterface<RemovalFault> {};
 
 // Fails the 1st, 2nd, ... removal (or folder opening) of a whole uninstall
-// in turn until a run completes. Each failure ends the run with its error report; what earlier
-// steps removed stays removed, the failing target has lost only some of its
-// items (the rest unchanged), later targets and everything else on the
-// drive are as they were; a second run then removes the rest.
+// in turn until a run completes; once, and from there on. Each failure ends
+// the run with its error report; what earlier steps removed stays removed,
+// the failing target has lost only some of its items (the rest unchanged),
+// later targets and everything else on the drive are as they were; no
+// descriptor of the walk stays open; a second run then removes the rest.
 TEST_P(UninstallFaultSweep, EveryRemovalFailsCleanly) {
   const RemovalFault& fault = GetParam();
   // Targets in the order the command handles them, under C:.
@@ -261,66 +264,73 @@ TEST_P(UninstallFaultSweep, EveryRemovalFailsCleanly) {
       if (under(path, targets[t])) return static_cast<int>(t);
     return -1;
   };
-  int runs = 0, removals = 0;
-  for (int n = 1;; ++n) {
-    SCOPED_TRACE(std::string(fault.what) + " " + std::to_string(n));
-    std::filesystem::remove_all(c_.path());
-    MakeDir(c_.path());
-    SetUp();
-    InstallAll();
-    // Neighbours with names close to the targets' own.
-    Folder("Program Files/Orvenna2");
-    Folder("kvtemp9770");
-    WriteFile(C("Users/u/Desktop/Orvenna.lnk.txt"), "other");
-    const TreeSnapshot before = SnapshotTree(c_.path());
-    faults::Clear();
-    faults::Inject(fault.op, n, fault.err);
-    ++runs;
-    int number = 0;
-    std::string report;
-    try {
-      Command2_Click();
-    } catch (const rt::RuntimeError& e) {
-      number = e.Number();
-      report = rt::ErrorReportText(e).str();
-    }
-    const bool fired = faults::Fired();
-    const TreeSnapshot after = SnapshotTree(c_.path());
-    faults::Clear();
-
-    EXPECT_EQ(ChangesOutside(before, after, [&](const std::string& p) { return targetOf(p) >= 0; }), "");
-    if (!fired) {
-      EXPECT_EQ(number, 0);
-      for (const auto& [path, state] : after) EXPECT_LT(targetOf(path), 0) << path;
-      removals = n - 1;
-      break;
-    }
-    // The failing target is the first one still there.
-    std::size_t failed = 0;
-    while (failed < targets.size() && !Has(targets[failed])) ++failed;
-    ASSERT_LT(failed, targets.size());
-    const int expected = failed == 4 ? fault.fileNumber : fault.folderNumber;
-    EXPECT_EQ(number, expected);
-    EXPECT_EQ(report, ReportFor(expected));
-    EXPECT_EQ(rt::Screen::MousePointer(), rt::vbHourglass);
-    for (const auto& [path, state] : after) {
-      const int t = targetOf(path);
-      if (t < 0) continue;
-      EXPECT_GE(t, static_cast<int>(failed)) << path << " of a removed target is back";
-      ASSERT_TRUE(before.count(path)) << path << " appeared";
-      EXPECT_EQ(before.at(path), state) << path << " changed";
-    }
-    for (const auto& [path, state] : before)
-      if (targetOf(path) > static_cast<int>(failed)) {
-        EXPECT_TRUE(after.count(path)) << path << " of a later target";
+  for (SweepMode mode : kSweepModes) {
+    int runs = 0, removals = 0;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(std::string(fault.what) + " " + NameOf(mode) + " " + std::to_string(n));
+      std::filesystem::remove_all(c_.path());
+      MakeDir(c_.path());
+      SetUp();
+      InstallAll();
+      // Neighbours with names close to the targets' own.
+      Folder("Program Files/Orvenna2");
+      Folder("kvtemp9770");
+      WriteFile(C("Users/u/Desktop/Orvenna.lnk.txt"), "other");
+      const TreeSnapshot before = SnapshotTree(c_.path());
+      const int descriptors = OpenDescriptorCount();
+      faults::Clear();
+      InjectFor(mode, fault.op, n, fault.err);
+      ++runs;
+      int number = 0;
+      std::string report;
+      try {
+        Command2_Click();
+      } catch (const rt::RuntimeError& e) {
+        number = e.Number();
+        report = rt::ErrorReportText(e).str();
       }
+      const bool fired = faults::Fired();
+      const TreeSnapshot after = SnapshotTree(c_.path());
+      faults::Clear();
 
-    ASSERT_EQ(Uninstall(), 0);
-    for (const std::string& t : targets) EXPECT_FALSE(Has(t)) << t;
+      EXPECT_EQ(OpenDescriptorCount(), descriptors);
+      EXPECT_EQ(ChangesOutside(before, after, [&](const std::string& p) { return targetOf(p) >= 0; }), "");
+      if (!fired) {
+        EXPECT_EQ(number, 0);
+        for (const auto& [path, state] : after) EXPECT_LT(targetOf(path), 0) << path;
+        removals = n - 1;
+        break;
+      }
+      ASSERT_NE(number, 0) << "the fault fired and no error came out";
+      // The failing target is the first one still there.
+      std::size_t failed = 0;
+      while (failed < targets.size() && !Has(targets[failed])) ++failed;
+      ASSERT_LT(failed, targets.size());
+      const int expected = failed == 4 ? fault.fileNumber : fault.folderNumber;
+      EXPECT_EQ(number, expected);
+      EXPECT_EQ(report, ReportFor(expected));
+      EXPECT_EQ(rt::Screen::MousePointer(), rt::vbHourglass);
+      for (const auto& [path, state] : after) {
+        const int t = targetOf(path);
+        if (t < 0) continue;
+        EXPECT_GE(t, static_cast<int>(failed)) << path << " of a removed target is back";
+        ASSERT_TRUE(before.count(path)) << path << " appeared";
+        EXPECT_EQ(before.at(path), state) << path << " changed";
+      }
+      for (const auto& [path, state] : before)
+        if (targetOf(path) > static_cast<int>(failed)) {
+          EXPECT_TRUE(after.count(path)) << path << " of a later target";
+        }
+
+      ASSERT_EQ(Uninstall(), 0);
+      for (const std::string& t : targets) EXPECT_FALSE(Has(t)) << t;
+    }
+    std::printf("[ sweep ] %s %s: %d %s per uninstall, %d runs\n", fault.what, NameOf(mode), removals,
+                fault.op == faults::Op::Remove ? "removals" : fault.op == faults::Op::Open ? "folder openings"
+                                                                                           : "operations",
+                runs);
+    EXPECT_GT(removals, 0);
   }
-  std::printf("[ sweep ] %s: %d %s per uninstall, %d runs\n", fault.what, removals,
-              fault.op == faults::Op::Remove ? "removals" : "folder openings", runs);
-  EXPECT_GT(removals, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, UninstallFaultSweep, ::testing::ValuesIn(kRemovalFaults),

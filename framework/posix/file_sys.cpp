@@ -11,6 +11,7 @@
 #include "framework/exception.h"
 #include "framework/posix/descriptor.h"
 #include "framework/posix/faults.h"
+#include "framework/posix/os_error.h"
 #include "framework/posix/path_map.h"
 
 namespace fsys {
@@ -24,8 +25,10 @@ struct PosixFile {
 };
 PosixFile* F(Handle h) { return reinterpret_cast<PosixFile*>(h); }
 
+// Errors leave this side as the Windows codes of their errno, as the Win32
+// side's do, so that CFileException's table decides the cause on both.
 bool Failed(long* err, int e) {
-  *err = e;
+  *err = oserror::WindowsCode(e);
   return false;
 }
 
@@ -34,8 +37,8 @@ bool Failed(long* err, int e) {
 // with errno set on failure.
 int OpenName(const std::string& native, int flags) {
   faults::Hit hit = faults::Check(faults::Op::Open);
-  if (hit.fail && !hit.shortTransfer) {
-    errno = hit.err;
+  if (hit.fail) {
+    errno = hit.err ? hit.err : EIO;  // an open has no short form
     return -1;
   }
   return ::open(native.c_str(), flags | O_CLOEXEC, 0666);
@@ -48,6 +51,10 @@ bool RemoveName(const std::string& native) {
   }
   return ::unlink(native.c_str()) == 0 || errno == ENOENT;  // gone already: as good
 }
+
+// EBADF on a handle of ours: it is open, but not for this request, which
+// Windows refuses as access denied.
+int NotOpenFor(int e) { return e == EBADF ? EACCES : e; }
 
 bool FailedOpen(long* err, int e, const std::string& native) {
   return Failed(err, e == ENOENT ? pathmap::NotFoundErrno(native) : e);
@@ -161,7 +168,7 @@ bool Read(Handle h, void* buffer, unsigned count, unsigned* got, long* err) {
     ssize_t n = ::pread(F(h)->fd, static_cast<char*>(buffer) + total, count - total, F(h)->pos);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return Failed(err, errno);
+      return Failed(err, NotOpenFor(errno));
     }
     if (n == 0) break;
     total += static_cast<unsigned>(n);
@@ -182,7 +189,7 @@ bool Write(Handle h, const void* buffer, unsigned count, unsigned* written, long
     if (n < 0) {
       if (errno == EINTR) continue;
       if (total > 0) break;  // report the short write; the next one gives the error
-      return Failed(err, errno);
+      return Failed(err, NotOpenFor(errno));
     }
     total += static_cast<unsigned>(n);
     F(h)->pos += n;
@@ -228,47 +235,7 @@ bool Close(Handle h, long* err) {
   return true;
 }
 
-namespace {
-struct ErrnoCause {
-  int err;
-  int cause;
-};
-const ErrnoCause kErrnoTable[] = {
-    {0, CFileException::none},
-    {ENOENT, CFileException::fileNotFound},
-    {ENOTDIR, CFileException::badPath},
-    {ENAMETOOLONG, CFileException::badPath},
-    {ELOOP, CFileException::badPath},
-    {EILSEQ, CFileException::badPath},
-    {EACCES, CFileException::accessDenied},
-    {EPERM, CFileException::accessDenied},
-    {EISDIR, CFileException::accessDenied},
-    {EROFS, CFileException::accessDenied},
-    {EEXIST, CFileException::accessDenied},
-    {EMFILE, CFileException::tooManyOpenFiles},
-    {ENFILE, CFileException::tooManyOpenFiles},
-    {EBADF, CFileException::invalidFile},
-    {ENOTEMPTY, CFileException::removeCurrentDir},
-    {EBUSY, CFileException::removeCurrentDir},
-    {EINVAL, CFileException::badSeek},
-    {ESPIPE, CFileException::badSeek},
-    {EOVERFLOW, CFileException::badSeek},
-    {EIO, CFileException::hardIO},
-    {ENXIO, CFileException::hardIO},
-    {EWOULDBLOCK, CFileException::sharingViolation},
-    {ENOLCK, CFileException::lockViolation},
-    {EDEADLK, CFileException::lockViolation},
-    {ENOSPC, CFileException::diskFull},
-    {EDQUOT, CFileException::diskFull},
-    {EFBIG, CFileException::diskFull},
-};
-}  // namespace
-
-int CauseOf(long err) {
-  for (const ErrnoCause& row : kErrnoTable)
-    if (row.err == err) return row.cause;
-  return CFileException::genericException;
-}
+int CauseOf(long err) { return CFileException::OsErrorToException(err); }
 
 CString FullPath(const char* path) { return CString(path); }
 

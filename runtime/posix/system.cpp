@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "framework/posix/faults.h"
+#include "framework/posix/os_error.h"
 #include "framework/posix/path_map.h"
 #include "runtime/posix/settings.h"
 
@@ -27,25 +28,10 @@ namespace {
 int g_pointer = vbDefault;
 std::string g_desktop;
 
-// errno to the Windows error code the run time's tables are keyed by.
-struct ErrnoCode {
-  int err;
-  unsigned long code;
-};
-const ErrnoCode kErrnoCodes[] = {
-    {ENOENT, 2},   {ENOTDIR, 3},      {EACCES, 5},   {EPERM, 5},    {EISDIR, 5},
-    {EROFS, 19},   {EWOULDBLOCK, 32}, {EBUSY, 32},   {ENOLCK, 33},  {ENOSPC, 112},
-    {EILSEQ, 123}, {ENOTEMPTY, 145},  {EEXIST, 145}, {ENAMETOOLONG, 206},
-    {EIO, 1117},   {ENOMEM, 8},
-};
-
-unsigned long CodeOf(int err) {
-  for (const ErrnoCode& row : kErrnoCodes)
-    if (row.err == err) return row.code;
-  return 5;
+// The Windows code of the errno, and the number the run time gives for it.
+[[noreturn]] void Raise(FileOp op, int err) {
+  throw RuntimeError(ErrorNumberFor(op, static_cast<unsigned long>(oserror::WindowsCode(err))));
 }
-
-[[noreturn]] void Raise(FileOp op, int err) { throw RuntimeError(ErrorNumberFor(op, CodeOf(err))); }
 
 bool Native(const char* path, std::string* out) { return path && pathmap::ToPosix(path, out); }
 

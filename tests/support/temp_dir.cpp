@@ -84,3 +84,12 @@ std::string ListDir(const std::string& path) {
   for (const std::string& n : names) out += (out.empty() ? "" : " ") + n;
   return out;
 }
+
+int OpenDescriptorCount() {
+  int n = 0;
+  if (DIR* d = ::opendir("/proc/self/fd")) {
+    while (::readdir(d)) ++n;
+    ::closedir(d);
+  }
+  return n;
+}

@@ -24,3 +24,5 @@ bool IsDir(const std::string& path);
 void MakeDir(const std::string& path);
 // Names in a folder, sorted.
 std::string ListDir(const std::string& path);
+// Descriptors this process holds: a sweep compares them around each run.
+int OpenDescriptorCount();

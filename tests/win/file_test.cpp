@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,35 @@ TEST_F(WinFileTest, NegativeSeekIsABadSeekWithoutAName) {
     EXPECT_EQ(e.m_cause, CFileException::badSeek);
     EXPECT_TRUE(e.m_strFileName.IsEmpty());
   }
+}
+
+// The codes the host's file side gives for the same requests
+// (tests/file_test.cpp): access denied for a request the handle was not
+// opened for, ERROR_INVALID_HANDLE (a missing file to the class library)
+// once the file is closed.
+TEST_F(WinFileTest, RequestsTheHandleCannotServeGetTheirCodes) {
+  std::string inPath = Path("in.bin"), outPath = Path("out.bin");
+  WriteOutput(inPath, "abc");
+  CFile in(inPath.c_str(), CFile::modeRead);
+  CFile out(outPath.c_str(), CFile::modeCreate | CFile::modeWrite);
+  char buf[4];
+  auto expect = [](const char* what, const std::function<void()>& request, long osError, int cause) {
+    SCOPED_TRACE(what);
+    try {
+      request();
+      ADD_FAILURE() << "the request succeeded";
+    } catch (const CFileException& e) {
+      EXPECT_EQ(e.m_lOsError, osError);
+      EXPECT_EQ(e.m_cause, cause);
+    }
+  };
+  expect("write to a file opened for reading", [&] { in.Write("x", 1); }, 5, CFileException::accessDenied);
+  expect("read of a file opened for writing", [&] { out.Read(buf, 1); }, 5, CFileException::accessDenied);
+  in.Close();
+  out.Close();
+  expect("read of a closed file", [&] { in.Read(buf, 1); }, 6, CFileException::fileNotFound);
+  expect("write to a closed file", [&] { out.Write("x", 1); }, 6, CFileException::fileNotFound);
+  expect("seek of a closed file", [&] { in.Seek(0, CFile::begin); }, 6, CFileException::fileNotFound);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "archive/reader.h"
 #include "framework/file.h"
 #include "framework/posix/descriptor.h"
+#include "framework/posix/os_error.h"
 #include "tools/adspack/check.h"
 #include "tools/adspack/cli.h"
 #include "tools/adspack/disk.h"
@@ -35,7 +36,8 @@ std::string Describe(const CFileException& e, const std::string& fallbackName) {
   text += e.m_cause >= 0 && e.m_cause < static_cast<int>(sizeof kCauseText / sizeof *kCauseText)
               ? kCauseText[e.m_cause]
               : "error";
-  if (e.m_lOsError > 0) text += std::string(" (") + std::strerror(static_cast<int>(e.m_lOsError)) + ")";
+  // The OS error is the Windows code the file side gives; its text is the errno's.
+  if (int err = oserror::ErrnoOf(e.m_lOsError)) text += std::string(" (") + std::strerror(err) + ")";
   return text;
 }
 

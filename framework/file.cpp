@@ -9,7 +9,7 @@
 namespace {
 
 [[noreturn]] void Fail(long err, const char* fileName) {
-  throw CFileException(fsys::CauseOf(err), err, fileName);
+  throw CFileException(CFileException::OsErrorToException(err), err, fileName);
 }
 
 [[noreturn]] void FailWrite(long err, bool shortWrite, const char* fileName) {

@@ -1,6 +1,7 @@
 // The operating system's side of CFile: one implementation per platform
 // (win32/file_sys.cpp, posix/file_sys.cpp), chosen by the build. Each call
-// returns false with the OS error in *err on failure.
+// returns false with the Windows error code in *err on failure (the POSIX
+// side maps errno to the code that Windows gives for the same case).
 #pragma once
 
 #include <cstdint>
@@ -22,8 +23,6 @@ bool Seek(Handle h, std::int64_t offset, unsigned from, std::int64_t* pos, long*
 bool Size(Handle h, std::int64_t* size, long* err);
 bool Close(Handle h, long* err);
 
-// The cause (CFileException value) of an OS error of this side.
-int CauseOf(long err);
 // The full path that a file opened under `path` is reported by.
 CString FullPath(const char* path);
 

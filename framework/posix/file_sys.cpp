@@ -235,8 +235,6 @@ bool Close(Handle h, long* err) {
   return true;
 }
 
-int CauseOf(long err) { return CFileException::OsErrorToException(err); }
-
 CString FullPath(const char* path) { return CString(path); }
 
 }  // namespace fsys

@@ -190,8 +190,6 @@ bool Close(Handle h, long* err) {
   return true;
 }
 
-int CauseOf(long err) { return CFileException::OsErrorToException(err); }
-
 CString FullPath(const char* path) {
   char full[MAX_PATH];
   DWORD n = ::GetFullPathNameA(path, MAX_PATH, full, nullptr);

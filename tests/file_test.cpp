@@ -16,6 +16,7 @@
 #include "framework/posix/faults.h"
 #include "framework/posix/path_map.h"
 #include "tests/support/failure.h"
+#include "tests/support/handle_requests.h"
 #include "tests/support/fault_sweep.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tree_snapshot.h"
@@ -295,29 +296,10 @@ TEST_F(FileTest, InjectedFaultsNameTheFileOnlyForOpensAndWrites) {
   }
 }
 
-// Requests that the handle cannot serve get the codes Windows gives for
-// them (tests/win/file_test.cpp has the same under Wine): access denied for
-// a write to a file opened for reading and a read of one opened for
-// writing; a closed file's ERROR_INVALID_HANDLE, which the class library
-// reports as not found.
+// The codes Windows gives (tests/win/file_test.cpp checks the same under Wine).
 TEST_F(FileTest, RequestsTheHandleCannotServeGetTheWindowsCodes) {
   WriteFile(dir_ / "in.bin", "abc");
-  CFile in("C:\\in.bin", CFile::modeRead);
-  CFile out("C:\\out.bin", CFile::modeCreate | CFile::modeWrite);
-  char buf[4];
-  auto expect = [](const char* what, const std::function<void()>& request, long osError, int cause) {
-    SCOPED_TRACE(what);
-    CFileException e = FileFailureOf(request);
-    EXPECT_EQ(e.m_lOsError, osError);
-    EXPECT_EQ(e.m_cause, cause);
-  };
-  expect("write to a file opened for reading", [&] { in.Write("x", 1); }, 5, CFileException::accessDenied);
-  expect("read of a file opened for writing", [&] { out.Read(buf, 1); }, 5, CFileException::accessDenied);
-  in.Close();
-  out.Close();
-  expect("read of a closed file", [&] { in.Read(buf, 1); }, 6, CFileException::fileNotFound);
-  expect("write to a closed file", [&] { out.Write("x", 1); }, 6, CFileException::fileNotFound);
-  expect("seek of a closed file", [&] { in.Seek(0, CFile::begin); }, 6, CFileException::fileNotFound);
+  ExpectRequestsTheHandleCannotServeGetTheirCodes("C:\\in.bin", "C:\\out.bin");
 }
 
 // A descriptor opened elsewhere (as adspack opens its outputs) behind the

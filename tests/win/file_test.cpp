@@ -10,6 +10,7 @@
 
 #include "framework/file.h"
 #include "framework/win32/win32.h"
+#include "tests/support/handle_requests.h"
 #include "tests/win/temp_folder.h"
 
 namespace {
@@ -220,33 +221,11 @@ TEST_F(WinFileTest, NegativeSeekIsABadSeekWithoutAName) {
   }
 }
 
-// The codes the host's file side gives for the same requests
-// (tests/file_test.cpp): access denied for a request the handle was not
-// opened for, ERROR_INVALID_HANDLE (a missing file to the class library)
-// once the file is closed.
+// The same codes as the host's file side gives (tests/file_test.cpp).
 TEST_F(WinFileTest, RequestsTheHandleCannotServeGetTheirCodes) {
   std::string inPath = Path("in.bin"), outPath = Path("out.bin");
   WriteOutput(inPath, "abc");
-  CFile in(inPath.c_str(), CFile::modeRead);
-  CFile out(outPath.c_str(), CFile::modeCreate | CFile::modeWrite);
-  char buf[4];
-  auto expect = [](const char* what, const std::function<void()>& request, long osError, int cause) {
-    SCOPED_TRACE(what);
-    try {
-      request();
-      ADD_FAILURE() << "the request succeeded";
-    } catch (const CFileException& e) {
-      EXPECT_EQ(e.m_lOsError, osError);
-      EXPECT_EQ(e.m_cause, cause);
-    }
-  };
-  expect("write to a file opened for reading", [&] { in.Write("x", 1); }, 5, CFileException::accessDenied);
-  expect("read of a file opened for writing", [&] { out.Read(buf, 1); }, 5, CFileException::accessDenied);
-  in.Close();
-  out.Close();
-  expect("read of a closed file", [&] { in.Read(buf, 1); }, 6, CFileException::fileNotFound);
-  expect("write to a closed file", [&] { out.Write("x", 1); }, 6, CFileException::fileNotFound);
-  expect("seek of a closed file", [&] { in.Seek(0, CFile::begin); }, 6, CFileException::fileNotFound);
+  ExpectRequestsTheHandleCannotServeGetTheirCodes(inPath.c_str(), outPath.c_str());
 }
 
 }  // namespace

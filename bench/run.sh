@@ -20,6 +20,8 @@ set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
+# shellcheck source=scripts/lib.sh
+source scripts/lib.sh
 repo=$PWD
 
 runs=5
@@ -46,8 +48,7 @@ for p in $payloads; do
 done
 
 echo "== build (Release)" >&2
-cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release >build/bench.configure.log 2>&1 ||
-  { cat build/bench.configure.log; exit 1; }
+configure_logged build/bench.configure.log -S . -B build/bench -DCMAKE_BUILD_TYPE=Release
 cmake --build build/bench --target orv_bench -j "$(nproc)" >/dev/null
 bench=$repo/build/bench/bench/orv_bench
 
@@ -175,9 +176,8 @@ winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
 run_wine() {
   echo "== build the Windows programs" >&2
-  cmake -S . -B build/bench-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DMINGW_THREADS=win32 \
-    -DCMAKE_BUILD_TYPE=MinSizeRel >build/bench-win32.configure.log 2>&1 ||
-    { cat build/bench-win32.configure.log; exit 1; }
+  configure_logged build/bench-win32.configure.log -S . -B build/bench-win32 \
+    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DMINGW_THREADS=win32 -DCMAKE_BUILD_TYPE=MinSizeRel
   cmake --build build/bench-win32 --target orv_winbench pellisor guidriver -j "$(nproc)" >/dev/null
   local exe=$repo/build/bench-win32/bench/orv_winbench.exe
   local pellisor=$repo/build/bench-win32/installer/pellisor.exe

@@ -7,6 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
+# shellcheck source=scripts/lib.sh
+source scripts/lib.sh
 
 seconds=${1:-60}
 shift || true
@@ -14,9 +16,8 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(archive path roundtrip)
 out=build/fuzz
 
-cmake -S . -B "$out" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_LIBFUZZER=ON -DORV_SANITIZE=ON >"$out.configure.log" 2>&1 ||
-  { cat "$out.configure.log"; exit 1; }
+configure_logged "$out.configure.log" -S . -B "$out" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_LIBFUZZER=ON -DORV_SANITIZE=ON
 cmake --build "$out" -j "$(nproc)" --target "${targets[@]/%/_fuzzer}" >"$out.build.log" 2>&1 ||
   { tail -50 "$out.build.log"; exit 1; }
 

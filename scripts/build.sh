@@ -48,10 +48,12 @@ if [ -n "$product" ]; then
 fi
 
 ./scripts/setup.sh
+# shellcheck source=scripts/lib.sh
+source scripts/lib.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 mkdir -p build
 for preset in win32 host; do
-  cmake --preset "$preset" >"build/$preset.configure.log" 2>&1 || { cat "build/$preset.configure.log"; exit 1; }
+  configure_logged "build/$preset.configure.log" --preset "$preset"
 done
 echo "build: Windows programs (build/win32)"
 cmake --build --preset win32 -j "$jobs"

@@ -8,7 +8,7 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   googletest libgtest-dev
   wine wine32:i386
-  xvfb xdotool imagemagick fonts-ipafont-gothic
+  xvfb xdotool imagemagick fonts-ipafont-gothic fonts-wine
   liblnk-utils locales p7zip-full time
   clang libclang-rt-14-dev
 )

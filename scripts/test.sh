@@ -5,16 +5,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
+# shellcheck source=scripts/lib.sh
+source scripts/lib.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
-configure_build() {
-  cmake --preset "$1" >"build/$1.configure.log" 2>&1 || { cat "build/$1.configure.log"; return 1; }
-  cmake --build --preset "$1" -j "$jobs"
-}
 mkdir -p build
 for preset in host host-asan win32 win32-tests; do
   echo "== build $preset"
-  configure_build "$preset"
+  configure_logged "build/$preset.configure.log" --preset "$preset"
+  cmake --build --preset "$preset" -j "$jobs"
 done
 
 echo "== test host"

@@ -58,6 +58,9 @@ if [ $fresh -eq 1 ] || [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "try-kit: making a Wine prefix in $WINEPREFIX"
   rm -rf "$WINEPREFIX"
   wine_prefix_init "$dir/wineboot.log"
+elif [ ! -e "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf" ]; then
+  # A prefix kept from before the fonts were set up.
+  wine_prefix_fonts "$dir/wineboot.log"
 fi
 if [ $virtual -eq 1 ]; then
   # No window manager on Xvfb: unmanaged windows keep dialogs responsive.

@@ -6,6 +6,14 @@
 # wineserver of the scenario's own, so that scenarios can run in parallel.
 # shellcheck shell=bash
 
+# Stops a Windows test that runs outside scripts/test.sh's Wine world.
+wine_require_ready() {
+  if [ -z "${ORV_WINE_READY:-}" ]; then
+    echo "$(basename "$0"): no test Wine prefix; run the Windows tests through scripts/test.sh" >&2
+    exit 2
+  fi
+}
+
 wine_env_common() {
   export WINEARCH=win32
   export WINEDEBUG=-all
@@ -32,11 +40,12 @@ wine_xvfb_start() {
 
 # A copy of prefix SRC at DST in a fraction of a second: hard links for the
 # Windows folder, real copies of what programs write in place (registry,
-# profile files, C: outside the Windows folder).
+# profile files, C: outside the Windows folder). On another file system
+# than SRC's the whole prefix is copied.
 wine_prefix_copy() {
   local src=$1 dst=$2 f
   rm -rf "$dst"
-  cp -al "$src" "$dst"
+  cp -al "$src" "$dst" 2>/dev/null || { rm -rf "$dst" && cp -a "$src" "$dst"; }
   rm -f "$dst/wineserver"
   for f in "$src"/*.reg "$src"/drive_c/windows/*.ini; do
     [ -e "$f" ] && cp --remove-destination -p "$f" "$dst/${f#"$src"/}"
@@ -57,6 +66,49 @@ wine_prefix_init() {
   for f in "$WINEPREFIX"/drive_c/users/*/*; do
     if [ -L "$f" ]; then rm -f "$f" && mkdir -p "$f"; fi
   done
+  wine_prefix_fonts "$1"
+}
+
+# Wine's own fonts (Debian's fonts-wine; Marlett draws the caption buttons).
+# This Wine does not read the folder that the package fills, only
+# C:\windows\Fonts: the fonts are linked there.
+WINE_OWN_FONTS=/usr/share/wine/fonts
+
+# The font substitutes and Wine's own fonts for the prefix at $WINEPREFIX,
+# output to LOG.
+wine_prefix_fonts() {
+  if [ -f "$WINE_OWN_FONTS/marlett.ttf" ]; then
+    ln -sf "$WINE_OWN_FONTS"/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+  else
+    echo "wine-env: no $WINE_OWN_FONTS/marlett.ttf (fonts-wine): caption buttons show letters" >&2
+  fi
+  wine_font_substitutes "$1"
+}
+
+# The Japanese faces that the programs' resources and Windows' own fonts
+# name, and what stands for each here (Debian's IPA fonts): without them Wine
+# falls back to a fixed-width font and clips the programs' texts. Wine
+# follows one substitution only, so "MS Shell Dlg" (the stock GUI font, the
+# captions, the message boxes), which it sends to "MS UI Gothic", goes
+# straight to the proportional face.
+WINE_FONT_KEY='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
+WINE_FONT_SUBSTITUTES=(
+  "ＭＳ Ｐゴシック=IPAPGothic" "MS PGothic=IPAPGothic" "MS UI Gothic=IPAPGothic" "MS Shell Dlg=IPAPGothic"
+  "ＭＳ ゴシック=IPAGothic" "MS Gothic=IPAGothic"
+)
+
+# Registers WINE_FONT_SUBSTITUTES in $WINEPREFIX (one reg import), output to LOG.
+wine_font_substitutes() {
+  local reg=$WINEPREFIX/drive_c/orv-fonts.reg entry status=0
+  {
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n[%s]\r\n' "$WINE_FONT_KEY"
+    for entry in "${WINE_FONT_SUBSTITUTES[@]}"; do
+      printf '"%s"="%s"\r\n' "${entry%%=*}" "${entry#*=}"
+    done
+  } | { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; } >"$reg"
+  wine reg import 'C:\orv-fonts.reg' >>"$1" 2>&1 </dev/null || status=$?
+  rm -f "$reg"
+  return $status
 }
 
 # A persistent wineserver and a first program, their output to LOG (a
@@ -93,18 +145,18 @@ wine_env_stop() {
   unset ORV_WINE_READY ORV_XVFB_PID
 }
 
-# One scenario's world in DIR: a copy of the run's template prefix, an X
-# display and a warm wineserver; VERSION (win98, winxp, win7, win10, ...)
-# sets the Windows version the programs see.
+# One scenario's world in DIR: a copy of the run's template prefix (at
+# PREFIX, default DIR/prefix), an X display and a warm wineserver; VERSION
+# (win98, winxp, win7, win10, ...) sets the Windows version the programs see.
 wine_scenario_start() {
-  local dir=$1 version=${2:-}
+  local dir=$1 version=${2:-} prefix=${3:-$1/prefix}
   if [ -z "${ORV_WINE_TEMPLATE:-}" ] || ! [ -d "$ORV_WINE_TEMPLATE" ]; then
     echo "wine-env: no template prefix; run the Windows tests through scripts/test.sh" >&2
     return 2
   fi
   mkdir -p "$dir"
   export ORV_WINE_DIR=$dir
-  export WINEPREFIX=$dir/prefix
+  export WINEPREFIX=$prefix
   wine_env_common
   wine_prefix_copy "$ORV_WINE_TEMPLATE" "$WINEPREFIX"
   wine_xvfb_start "$dir"

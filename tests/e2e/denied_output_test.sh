@@ -4,7 +4,7 @@
 # gives the access-denied report naming the file; what was there keeps its
 # bytes, what was written before stays, nothing after it is written.
 source "$ORV_SOURCE_DIR/tests/e2e/lib.sh"
-e2e_begin
+e2e_begin --unprivileged
 e2e_kit "Orvenna|Orvenna|Orvenna.exe; Orvenna.exe:3000; readme.txt:1500; z.txt:5" "d|d|d; x.dat:300"
 installed="$(c_drive)/Program Files/Orvenna"
 mkdir -p "$installed"

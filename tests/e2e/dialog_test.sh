@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The dialog as it opens: the ten lines with the archive's names (0x5C trail
-# bytes included), the install root, centred; Escape closes without installing.
+# bytes included), the install root, centred, in the fonts a user sees;
+# Escape closes without installing.
 source "$ORV_SOURCE_DIR/tests/e2e/lib.sh"
 e2e_begin
+expect_user_fonts
 e2e_kit "表示ソフト|ソフト表|起動.exe; 起動.exe:100" "x|x|x; d.dat:10"
 
 start_installer

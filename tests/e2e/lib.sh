@@ -6,6 +6,8 @@ set -euo pipefail
 
 # shellcheck source=scripts/wine-env.sh
 source "$ORV_SOURCE_DIR/scripts/wine-env.sh"
+# shellcheck source=scripts/lib.sh
+source "$ORV_SOURCE_DIR/scripts/lib.sh"
 
 E2E_NAME=$(basename "$0" .sh)
 OUT=$ORV_E2E_OUT/$E2E_NAME
@@ -19,15 +21,32 @@ e2e_finish() {
     echo "e2e: $E2E_NAME failed; screenshot $OUT/failure.png, logs and prefix in $OUT" >&2
   fi
   wine_scenario_stop
+  local d
+  if [ -n "$E2E_WORLD" ]; then
+    if [ $status -ne 0 ]; then
+      for d in prefix kit; do [ ! -e "$E2E_WORLD/$d" ] || mv "$E2E_WORLD/$d" "$OUT/"; done
+    fi
+    rm -rf "$E2E_WORLD"
+  fi
   # A passing run keeps its screenshots and logs, not its prefix.
   if [ $status -eq 0 ]; then rm -rf "$OUT/prefix" "$OUT/kit"; fi
   exit $status
 }
 
-# e2e_begin [VERSION]: the scenario's prefix copy, display and wineserver.
+# e2e_begin [--unprivileged] [VERSION]: the scenario's prefix copy, display
+# and wineserver. With --unprivileged the prefix and the kit lie in a private
+# folder under /tmp (E2E_WORLD), which e2e_unprivileged hands to the
+# unprivileged user: that user may not be able to enter the checkout (a
+# clone in root's home). The folder goes at the end; a failing run moves
+# the prefix and the kit into $OUT first.
+E2E_WORLD=""
 e2e_begin() {
   trap e2e_finish EXIT
-  wine_scenario_start "$OUT" "${1:-}"
+  if [ "${1:-}" = --unprivileged ]; then
+    shift
+    E2E_WORLD=$(mktemp -d /tmp/orv-e2e-XXXXXX)
+  fi
+  wine_scenario_start "$OUT" "${1:-}" "${E2E_WORLD:-$OUT}/prefix"
 }
 
 # The driver; its output (UTF-8 lines) on stdout.
@@ -55,7 +74,7 @@ cp932_hex() { printf '%s' "$1" | iconv -f UTF-8 -t CP932 | od -An -tx1 -v | tr -
 # (mkads; "-" for no archive). Expected files go to $OUT/expect-a, -b.
 e2e_kit() {
   local a=$1 b=$2 name=${3:-pellisor.exe}
-  KIT=$OUT/kit
+  KIT=${E2E_WORLD:-$OUT}/kit
   mkdir -p "$KIT" "$OUT/expect-a" "$OUT/expect-b"
   cp "$ORV_PELLISOR" "$KIT/$name"
   [ "$a" = - ] || "$ORV_MKADS" "$KIT/dataa.ads" "$OUT/expect-a" "$a"
@@ -116,6 +135,22 @@ hold_open() {
 expect_box() {
   BOX=$(drive popup "$1") || fail "no message box over $1"
   expect "box owned by the dialog" "$1" "$(drive owner "$BOX")"
+}
+
+# The prefix shows what a user sees: every font substitute of
+# WINE_FONT_SUBSTITUTES registered, each face it names installed, and Wine's
+# own fonts in place (else texts come out fixed-width and clipped, and the
+# caption buttons as letters).
+expect_user_fonts() {
+  local registered entry
+  registered=$(wine reg query "$WINE_FONT_KEY" </dev/null 2>&1 | iconv -f CP932 -t UTF-8 | tr -d '\r')
+  for entry in "${WINE_FONT_SUBSTITUTES[@]}"; do
+    grep -qxF "    ${entry%%=*}    REG_SZ    ${entry#*=}" <<<"$registered" ||
+      fail "font substitute ${entry%%=*} -> ${entry#*=} is not registered"
+    fc-list -q ":family=${entry#*=}" || fail "no font ${entry#*=} on this machine (fonts-ipafont-gothic)"
+  done
+  [ -e "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf" ] || fail "no Marlett in the prefix (fonts-wine)"
+  echo "ok: font substitutes and Wine's own fonts"
 }
 
 # After closing, the installer ends.
@@ -235,18 +270,25 @@ wait_removed() {
 
 # Runs the rest of the scenario's Windows programs, the driver included, as
 # an unprivileged user (as root Wine opens read-only files for writing and
-# every folder for creating): the prefix and a home become that user's; the
-# files that the prefix shares with the template by hard links stay root's.
-# Call after e2e_begin and e2e_kit.
+# every folder for creating): the private folder, the prefix and a home in
+# it become that user's; the files that the prefix shares with the template
+# by hard links, and the kit, stay root's. Call after e2e_begin
+# --unprivileged and e2e_kit.
 E2E_UID=65534
-as_user() { setpriv --reuid=$E2E_UID --regid=$E2E_UID --clear-groups env HOME="$OUT/home" "$@"; }
+as_user() {
+  setpriv --reuid=$E2E_UID --regid=$E2E_UID --clear-groups env -C "$E2E_WORLD" HOME="$E2E_WORLD/home" "$@"
+}
 e2e_unprivileged() {
+  [ -n "$E2E_WORLD" ] || fail "e2e_unprivileged needs e2e_begin --unprivileged"
   wineserver -k
   wineserver -w
   # Names root's server folder; the user's server makes its own.
   rm -f "$WINEPREFIX/wineserver"
-  mkdir -p "$OUT/home" "$WINEPREFIX/drive_c/users/$(id -nu "$E2E_UID")/Desktop"
-  find "$WINEPREFIX" "$OUT/home" \( -type d -o -links 1 \) -exec chown -h "$E2E_UID:$E2E_UID" {} +
+  mkdir -p "$E2E_WORLD/home" "$WINEPREFIX/drive_c/users/$(id -nu "$E2E_UID")/Desktop"
+  cp "$ORV_GUIDRIVER" "$E2E_WORLD/guidriver.exe"
+  ORV_GUIDRIVER=$E2E_WORLD/guidriver.exe
+  chown "$E2E_UID:$E2E_UID" "$E2E_WORLD"
+  find "$WINEPREFIX" "$E2E_WORLD/home" \( -type d -o -links 1 \) -exec chown -h "$E2E_UID:$E2E_UID" {} +
   wine_server_warm "$OUT/wineserver.log" as_user
   drive() { as_user wine "$ORV_GUIDRIVER" "$@" </dev/null; }
   wine_start() {

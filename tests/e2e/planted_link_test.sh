@@ -20,7 +20,7 @@ expect_no_box "$DLG" "no finishing message"
 expect_tree "program files" "$OUT/expect-a" "$(c_drive)/Program Files/Orvenna"
 expect_link "shortcut" "$(desktop_dir)/Orvenna.lnk" 'C:\Program Files\Orvenna\Orvenna.exe'
 expect "nothing written through the link" "kvtemp976 kvtemp976/canary.txt" \
-  "$(cd "$victim" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
+  "$(tree_list "$victim")"
 expect "the link stays" "$victim" "$(readlink "$(c_drive)/ProgramData/Orvenna D")"
 drive key "$DLG" escape
 expect_installer_ends

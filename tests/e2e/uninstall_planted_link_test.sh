@@ -17,7 +17,7 @@ ln -s "$victim" "$(c_drive)/kvtemp977/link"
 start_uninstaller
 expect_uninstall_denied
 expect "nothing behind the link lost" "canary.txt deep deep/canary.txt" \
-  "$(cd "$victim" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
+  "$(tree_list "$victim")"
 [ -L "$(c_drive)/kvtemp977/link" ] || fail "the link went"
 expect "canaries whole" "keepkeep" "$(cat "$victim/canary.txt" "$victim/deep/canary.txt")"
 [ ! -e "$(c_drive)/Program Files/Orvenna" ] || fail "the install folder was not removed"

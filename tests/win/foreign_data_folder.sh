@@ -3,10 +3,11 @@
 # its owner as another account): the data step refuses it and writes
 # nothing into it.
 set -euo pipefail
-if [ -z "${ORV_WINE_READY:-}" ]; then
-  echo "$(basename "$0"): no test Wine prefix; run the Windows tests through scripts/test.sh" >&2
-  exit 2
-fi
+# shellcheck source=scripts/wine-env.sh
+source "$(dirname "$0")/../../scripts/wine-env.sh"
+# shellcheck source=scripts/lib.sh
+source "$(dirname "$0")/../../scripts/lib.sh"
+wine_require_ready
 if [ "$(id -u)" != 0 ]; then
   echo "$(basename "$0"): giving a folder to another user needs root; skipped"
   exit 0
@@ -22,7 +23,8 @@ ORV_FOREIGN_PROFILE="C:\\orvown$$" wine "$test_exe" --gtest_filter=InstallHoldTe
   </dev/null 2>&1 | tr -d '\r' >"$root.log" || true
 grep -q '^\[  PASSED  \] 1 test' "$root.log" || { cat "$root.log"; status=1; }
 grep '^\[ wine \]' "$root.log" || true
-left=$(cd "$root/Orvenna D" && find . -mindepth 1 | tr '\n' ' ')
+[ -d "$root/Orvenna D" ] || { echo "the folder of another user is gone" >&2; status=1; }
+left=$(tree_list "$root/Orvenna D")
 [ -z "$left" ] || { echo "written into the folder of another user: $left" >&2; status=1; }
 rm -rf "$root" "$root.log"
 exit $status

@@ -9,10 +9,11 @@
 # name with "\" is refused the same way. A hard-linked read-only file loses
 # only its name in the tree: the other name keeps its bytes and its mode.
 set -euo pipefail
-if [ -z "${ORV_WINE_READY:-}" ]; then
-  echo "$(basename "$0"): no test Wine prefix; run the Windows tests through scripts/test.sh" >&2
-  exit 2
-fi
+# shellcheck source=scripts/wine-env.sh
+source "$(dirname "$0")/../../scripts/wine-env.sh"
+# shellcheck source=scripts/lib.sh
+source "$(dirname "$0")/../../scripts/lib.sh"
+wine_require_ready
 test_exe=$1
 root=$WINEPREFIX/drive_c/orvlink$$
 status=0
@@ -27,7 +28,7 @@ run_case() {
   local got
   got=$(echo "$out" | sed -n 's/^error //p')
   [ "$got" = "$4" ] || { echo "$out"; fail "error '$got', expected $4"; }
-  echo "$case: error $got; left in the tree: $(cd "$root" && find tree 2>/dev/null | sort | tr '\n' ' ')"
+  echo "$case: error $got; left in the tree: $(tree_list "$root/tree")"
 }
 
 # A fresh root with the tree to remove and, beside it, a victim folder.

@@ -2,10 +2,9 @@
 # GetOSVersion under each Windows version Wine can pretend to be, set for the
 # probe program alone (AppDefaults), never for the whole prefix.
 set -uo pipefail
-if [ -z "${ORV_WINE_READY:-}" ]; then
-  echo "$(basename "$0"): no test Wine prefix; run the Windows tests through scripts/test.sh" >&2
-  exit 2
-fi
+# shellcheck source=scripts/wine-env.sh
+source "$(dirname "$0")/../../scripts/wine-env.sh"
+wine_require_ready
 probe=$1
 name=$(basename "$probe")
 key="HKCU\\Software\\Wine\\AppDefaults\\$name"

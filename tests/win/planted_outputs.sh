@@ -6,10 +6,9 @@
 # Wine shows a Unix link to a file as a plain file and writes through it:
 # that rule is tested on the POSIX side only.
 set -euo pipefail
-if [ -z "${ORV_WINE_READY:-}" ]; then
-  echo "$(basename "$0"): no test Wine prefix; run the Windows tests through scripts/test.sh" >&2
-  exit 2
-fi
+# shellcheck source=scripts/wine-env.sh
+source "$(dirname "$0")/../../scripts/wine-env.sh"
+wine_require_ready
 test_exe=$1
 root=$WINEPREFIX/drive_c/orvout$$
 rm -rf "$root"

@@ -8,7 +8,9 @@
 set -euo pipefail
 probe=$1 decoy=$2
 shift 2
-[ -n "${ORV_WINE_READY:-}" ] || { echo "no test Wine prefix; run through scripts/test.sh" >&2; exit 2; }
+# shellcheck source=scripts/wine-env.sh
+source "$(dirname "$0")/../../../scripts/wine-env.sh"
+wine_require_ready
 
 kit=$(mktemp -d "${ORV_WINE_DIR:-/tmp}/dll-search-XXXXXX")
 trap 'rm -rf "$kit"' EXIT

@@ -13,8 +13,8 @@ sign_fail() {
 
 # The first lines that say why a tool failed, indented.
 sign_reasons() {
-  grep -E -i 'error|fail|unsupported|mismatch|unable|invalid' "$1" | grep -v -x 'Failed' | head -4 |
-    sed 's/^[[:space:]]*/    /' >&2 || true
+  grep -E -i 'error|fail|unsupported|mismatch|unable|invalid' "$1" | grep -v -x 'Failed' | head -3 |
+    sed -E 's/^[[:space:]]*//; s/^[0-9A-F]+:error:[0-9A-F]+://; s/^/    /' >&2 || true
 }
 
 # sign_prepare DIR: the password, the signer's certificate and the CA list
@@ -54,7 +54,6 @@ sign_prepare() {
     if grep -q -i 'mac verify\|invalid password' "$log"; then
       sign_fail "$p12: wrong password"
     fi
-    sign_reasons "$log"
     sign_fail "$p12: cannot read it as a PKCS#12 file"
   done
   printf '%s\n' "$sign_pass" |

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154
 # Signing for scripts/kit.sh (sourced): reads the key's password, checks the
 # certificate, signs a program with osslsigncode and verifies the signature.
 # Uses kit.sh's p12, pass_env, pass_file, tsa, display and dist.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the signing tests: throw-away certificates made with openssl.
 #
 # make_signing_cert DIR NAME PASSWORD [DAYS [EKU]]: DIR/NAME.p12 (key and

@@ -8,6 +8,8 @@ usage() {
   cat <<'USAGE'
 usage: ./scripts/build.sh [--display-name N] [--folder-name N] [--launch-file N]
                           [--dist DIR] [PRODUCT_DIR]
+                          [--sign-pkcs12 FILE (--sign-password-env NAME | --sign-password-file FILE)
+                           [--timestamp-url URL]]
 
 Builds pellisor.exe, uninstall.exe and adspack, packs the product and writes
 the kit into DIR (default dist/): pellisor.exe, uninstall.exe, dataa.ads,
@@ -23,15 +25,22 @@ is packed, with its Orvenna.exe built here.
   --launch-file N   program in program/ that the desktop shortcut starts
                     (all three default to Orvenna, Orvenna, Orvenna.exe)
   --dist DIR        where the kit goes
+  --sign-pkcs12 FILE         sign and verify both programs with this key and certificate
+  --sign-password-env NAME   its password is in the environment variable NAME, or
+  --sign-password-file FILE  its password is the first line of FILE (never an argument)
+  --timestamp-url URL        RFC 3161 time-stamp server for the signatures
 USAGE
 }
 
-names=() dist=dist product=""
+names=() dist=dist product="" sign=()
 while [ $# -gt 0 ]; do
   case $1 in
     --display-name|--folder-name|--launch-file)
       [ $# -ge 2 ] || { echo "build: $1 needs a value" >&2; exit 2; }
       names+=("$1" "$2"); shift 2 ;;
+    --sign-pkcs12|--sign-password-env|--sign-password-file|--timestamp-url)
+      [ $# -ge 2 ] || { echo "build: $1 needs a value" >&2; exit 2; }
+      sign+=("$1" "$2"); shift 2 ;;
     --dist) [ $# -ge 2 ] || { echo "build: --dist needs a value" >&2; exit 2; }; dist=$2; shift 2 ;;
     -h|--help) usage; exit 0 ;;
     -*) echo "build: unknown option $1" >&2; usage >&2; exit 2 ;;
@@ -70,4 +79,4 @@ else
 fi
 exec ./scripts/kit.sh --adspack build/host/tools/adspack/adspack \
   --pellisor "$(built pellisor)" --uninstall "$(built uninstall)" \
-  --dist "$dist" "${names[@]}" "${parts[@]}"
+  --dist "$dist" "${names[@]}" "${sign[@]}" "${parts[@]}"

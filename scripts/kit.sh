@@ -2,22 +2,30 @@
 # Lays out the distribution medium from built parts: packs the program and
 # data files into dataa.ads and datab.ads, verifies both, and puts them with
 # the two programs and a SHA-256 list into DIST. scripts/build.sh calls it;
-# DIST is replaced only when every step worked.
+# DIST is replaced only when every step worked. With --sign-pkcs12 both
+# programs are signed and the signatures verified before SHA256SUMS is written.
 set -euo pipefail
 
 usage() {
   cat <<'USAGE'
 usage: scripts/kit.sh --adspack BIN --pellisor EXE --uninstall EXE --dist DIR
                       [--display-name N] [--folder-name N] [--launch-file N]
+                      [--sign-pkcs12 FILE (--sign-password-env NAME | --sign-password-file FILE)
+                       [--timestamp-url URL]]
                       --program PATH... --data PATH...
   --program PATH  a file or folder for dataa.ads (repeat for more)
   --data PATH     a file or folder for datab.ads (repeat for more)
+  --sign-pkcs12 FILE          sign both programs with this key and certificate
+  --sign-password-env NAME    its password is in the environment variable NAME
+  --sign-password-file FILE   its password is the first line of FILE
+  --timestamp-url URL         RFC 3161 time-stamp server for the signatures
 USAGE
 }
 
 adspack="" pellisor="" uninstall="" dist=""
 display=Orvenna folder=Orvenna launch=Orvenna.exe
 program=() data=()
+p12="" pass_env="" pass_file="" tsa=""
 while [ $# -gt 0 ]; do
   case $1 in
     --adspack) adspack=$2; shift 2 ;;
@@ -29,12 +37,20 @@ while [ $# -gt 0 ]; do
     --launch-file) launch=$2; shift 2 ;;
     --program) program+=("$2"); shift 2 ;;
     --data) data+=("$2"); shift 2 ;;
+    --sign-pkcs12) p12=$2; shift 2 ;;
+    --sign-password-env) pass_env=$2; shift 2 ;;
+    --sign-password-file) pass_file=$2; shift 2 ;;
+    --timestamp-url) tsa=$2; shift 2 ;;
     -h|--help) usage; exit 0 ;;
     *) echo "kit: unknown argument $1" >&2; usage >&2; exit 2 ;;
   esac
 done
 if [ -z "$adspack" ] || [ -z "$dist" ] || [ ${#program[@]} -eq 0 ] || [ ${#data[@]} -eq 0 ]; then
   usage >&2
+  exit 2
+fi
+if [ -z "$p12" ] && [ -n "$pass_env$pass_file$tsa" ]; then
+  echo "kit: --sign-password-env, --sign-password-file and --timestamp-url go with --sign-pkcs12" >&2
   exit 2
 fi
 
@@ -44,6 +60,15 @@ mkdir -p "$parent"
 stage=$(mktemp -d "$parent/.$(basename "$dist").XXXXXX")
 trap 'rm -rf "$stage"' EXIT
 names=(--display-name "$display" --folder-name "$folder" --launch-file "$launch")
+
+# Signing: checked before anything is packed. The password is only ever in
+# this shell's memory and in pipes to the tools (-passin stdin, -readpass -),
+# never in an argument or a file.
+if [ -n "$p12" ]; then
+  # shellcheck source=scripts/sign.sh
+  source "$(dirname "$0")/sign.sh"
+  sign_prepare "$stage/.sign"
+fi
 
 echo "kit: packing dataa.ads (program files)"
 "$adspack" create -o "$stage/dataa.ads" "${names[@]}" "${program[@]}"
@@ -65,6 +90,12 @@ done
 if [ $missing -ne 0 ]; then
   echo "kit: the archives are fine, but the kit needs both programs; $dist is unchanged" >&2
   exit 1
+fi
+
+if [ -n "$p12" ]; then
+  sign_program "$stage/pellisor.exe"
+  sign_program "$stage/uninstall.exe"
+  rm -rf "$stage/.sign"
 fi
 
 (cd "$stage" && sha256sum pellisor.exe uninstall.exe dataa.ads datab.ads >SHA256SUMS)

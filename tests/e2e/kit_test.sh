@@ -7,11 +7,23 @@ source "$ORV_SOURCE_DIR/tests/e2e/lib.sh"
 e2e_begin
 
 KIT=$OUT/dist
-"$ORV_SOURCE_DIR/scripts/kit.sh" --adspack "$ORV_ADSPACK" --dist "$KIT" \
+# kit_signed_test.sh: the same round on a kit signed with a throw-away certificate.
+sign=()
+if [ -n "${KIT_SIGNED:-}" ]; then
+  source "$ORV_SOURCE_DIR/tests/support/signing-cert.sh"
+  make_signing_cert "$OUT/certs" signer "kit password"
+  printf 'kit password\n' >"$OUT/certs/password"
+  sign=(--sign-pkcs12 "$OUT/certs/signer.p12" --sign-password-file "$OUT/certs/password")
+fi
+"$ORV_SOURCE_DIR/scripts/kit.sh" --adspack "$ORV_ADSPACK" --dist "$KIT" "${sign[@]}" \
   --pellisor "$ORV_PELLISOR" --uninstall "$ORV_UNINSTALL" \
   --program "$ORV_SOURCE_DIR/sample/program" --program "$ORV_SAMPLE_EXE" \
   --data "$ORV_SOURCE_DIR/sample/data" >"$OUT/kit.log" 2>&1 || { cat "$OUT/kit.log" >&2; fail "kit.sh"; }
 (cd "$KIT" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS"
+for exe in ${KIT_SIGNED:+pellisor.exe uninstall.exe}; do
+  osslsigncode verify -CAfile "$OUT/certs/signer.pem" -in "$KIT/$exe" >"$OUT/verify.log" 2>&1 || fail "$exe: signature"
+  echo "ok: $exe signed, signature verified"
+done
 echo "ok: kit laid out"
 ln -sfn "$KIT" "$WINEPREFIX/dosdevices/d:"
 KIT_EXE='D:\pellisor.exe'

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make git
   g++-mingw-w64-i686 binutils-mingw-w64-i686
+  xorriso
   googletest libgtest-dev
   wine wine32:i386
   xvfb xdotool imagemagick fonts-ipafont-gothic fonts-wine

@@ -80,7 +80,7 @@ fi
 parent=$(dirname "$dist")
 mkdir -p "$parent"
 stage=$(mktemp -d "$parent/.$(basename "$dist").XXXXXX")
-trap 'rm -rf "$stage" "$stage.iso" "$stage.medium"' EXIT
+trap 'rm -rf "$stage" "$stage.medium"' EXIT
 names=(--display-name "$display" --folder-name "$folder" --launch-file "$launch")
 
 echo "kit: packing dataa.ads (program files)"
@@ -113,10 +113,12 @@ chmod 755 "$stage"
 # make two builds of the same kit give the same image.
 if [ $image -eq 1 ]; then
   echo "kit: writing the image (volume label $label)"
-  mkdir "$stage.medium"
+  # A folder of our own (mkdir fails on anything planted under its name), so
+  # that xorriso never writes through a link it did not make.
+  mkdir -m 700 "$stage.medium"
   printf '[autorun]\r\nopen=pellisor.exe\r\nicon=pellisor.exe,0\r\n' >"$stage.medium/autorun.inf"
   if ! SOURCE_DATE_EPOCH=$epoch xorriso -no_rc -report_about FAILURE -abort_on FAILURE \
-      -outdev "stdio:$stage.iso" -joliet on -volid "$label" \
+      -outdev "stdio:$stage.medium/image.iso" -joliet on -volid "$label" \
       -volume_date c "=$epoch" -volume_date m "=$epoch" -volume_date uuid "$(date -u -d "@$epoch" +%Y%m%d%H%M%S00)" \
       -volume_date all_file_dates "=$epoch" -iso_nowtime "=$epoch" \
       -map "$stage" / -map "$stage.medium/autorun.inf" /autorun.inf \
@@ -132,7 +134,7 @@ rm -rf "$dist.old"
 mv "$stage" "$dist"
 rm -rf "$dist.old"
 if [ $image -eq 1 ]; then
-  mv -fT "$stage.iso" "$iso"
+  mv -fT "$stage.medium/image.iso" "$iso"
   rm -rf "$stage.medium"
 else
   rm -f "$iso"

@@ -7,13 +7,14 @@ cd "$(dirname "$0")/.."
 usage() {
   cat <<'USAGE'
 usage: ./scripts/build.sh [--display-name N] [--folder-name N] [--launch-file N]
-                          [--dist DIR] [PRODUCT_DIR]
+                          [--volume-label LABEL] [--dist DIR] [PRODUCT_DIR]
                           [--sign-pkcs12 FILE (--sign-password-env NAME | --sign-password-file FILE)
                            [--timestamp-url URL]]
 
 Builds pellisor.exe, uninstall.exe and adspack, packs the product and writes
 the kit into DIR (default dist/): pellisor.exe, uninstall.exe, dataa.ads,
-datab.ads and SHA256SUMS.
+datab.ads and SHA256SUMS; and DIR.iso beside it (dist.iso), an ISO 9660
+image with Joliet names of the same five files and an autorun.inf.
 
 PRODUCT_DIR holds two folders: program/, the files of the install folder
 (with the program the desktop shortcut starts), and data/, the files of the
@@ -24,6 +25,8 @@ is packed, with its Orvenna.exe built here.
   --folder-name N   install folder under the install root
   --launch-file N   program in program/ that the desktop shortcut starts
                     (all three default to Orvenna, Orvenna, Orvenna.exe)
+  --volume-label LABEL  the image's volume label, 1-32 of A-Z 0-9 _ (default:
+                    the display name in capitals, spaces as _; else ORVENNA)
   --dist DIR        where the kit goes
   --sign-pkcs12 FILE         sign and verify both programs with this key and certificate
   --sign-password-env NAME   its password is in the environment variable NAME, or
@@ -35,7 +38,7 @@ USAGE
 names=() dist=dist product="" sign=()
 while [ $# -gt 0 ]; do
   case $1 in
-    --display-name|--folder-name|--launch-file)
+    --display-name|--folder-name|--launch-file|--volume-label)
       [ $# -ge 2 ] || { echo "build: $1 needs a value" >&2; exit 2; }
       names+=("$1" "$2"); shift 2 ;;
     --sign-pkcs12|--sign-password-env|--sign-password-file|--timestamp-url)

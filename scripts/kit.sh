@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Lays out the distribution medium from built parts: packs the program and
 # data files into dataa.ads and datab.ads, verifies both, and puts them with
-# the two programs and a SHA-256 list into DIST. scripts/build.sh calls it;
-# DIST is replaced only when every step worked. With --sign-pkcs12 both
-# programs are signed and the signatures verified before SHA256SUMS is written.
+# the two programs and a SHA-256 list into DIST, then writes DIST.iso beside
+# it: the same five files and an autorun.inf on an ISO 9660 image with Joliet
+# names. scripts/build.sh calls it; DIST and DIST.iso are replaced only when
+# every step worked. With --sign-pkcs12 both programs are signed and the
+# signatures verified before SHA256SUMS is written.
 set -euo pipefail
 
 usage() {
@@ -12,7 +14,12 @@ usage: scripts/kit.sh --adspack BIN --pellisor EXE --uninstall EXE --dist DIR
                       [--display-name N] [--folder-name N] [--launch-file N]
                       [--sign-pkcs12 FILE (--sign-password-env NAME | --sign-password-file FILE)
                        [--timestamp-url URL]]
+                      [--volume-label LABEL] [--no-image]
                       --program PATH... --data PATH...
+  --volume-label LABEL  the image's volume label: 1-32 of A-Z 0-9 _ (default:
+                        the display name in capitals, spaces as _, if it fits;
+                        else ORVENNA)
+  --no-image      lay out DIST only (an old DIST.iso is removed)
   --program PATH  a file or folder for dataa.ads (repeat for more)
   --data PATH     a file or folder for datab.ads (repeat for more)
   --sign-pkcs12 FILE          sign both programs with this key and certificate
@@ -24,7 +31,7 @@ USAGE
 
 adspack="" pellisor="" uninstall="" dist=""
 display=Orvenna folder=Orvenna launch=Orvenna.exe
-program=() data=()
+program=() data=() label="" image=1
 p12="" pass_env="" pass_file="" tsa=""
 while [ $# -gt 0 ]; do
   case $1 in
@@ -35,6 +42,8 @@ while [ $# -gt 0 ]; do
     --display-name) display=$2; shift 2 ;;
     --folder-name) folder=$2; shift 2 ;;
     --launch-file) launch=$2; shift 2 ;;
+    --volume-label) label=$2; shift 2 ;;
+    --no-image) image=0; shift ;;
     --program) program+=("$2"); shift 2 ;;
     --data) data+=("$2"); shift 2 ;;
     --sign-pkcs12) p12=$2; shift 2 ;;
@@ -55,10 +64,39 @@ if [ -z "$p12" ] && [ -n "$pass_env$pass_file$tsa" ]; then
 fi
 
 dist=${dist%/}
+iso=$dist.iso
+# The volume identifier takes ISO 9660's d-characters; Joliet's copy, the one
+# Windows shows, holds 16 of them.
+label_rule='^[A-Z0-9_]{1,32}$'
+if [ -z "$label" ]; then
+  label=$(printf '%s' "$display" | tr 'a-z ' 'A-Z_')
+  [[ $label =~ $label_rule ]] || label=ORVENNA
+elif ! [[ $label =~ $label_rule ]]; then
+  echo "kit: volume label \"$label\": it must be 1 to 32 of A-Z, 0-9 and _ (ISO 9660's volume name rule)" >&2
+  exit 2
+fi
+[ ${#label} -le 16 ] || echo "kit: note: Windows shows the first 16 characters of the volume label ${label:0:16}" >&2
+if [ $image -eq 1 ]; then
+  if ! command -v xorriso >/dev/null; then
+    echo "kit: xorriso is missing (Debian package xorriso, scripts/setup.sh installs it); $dist is unchanged" >&2
+    exit 1
+  fi
+  epoch=${SOURCE_DATE_EPOCH:-$(git -C "$(dirname "$0")" log -1 --format=%ct 2>/dev/null || echo 946684800)}
+  if ! [[ $epoch =~ ^[0-9]{1,11}$ ]]; then
+    echo "kit: SOURCE_DATE_EPOCH \"$epoch\" is not a number of seconds" >&2
+    exit 2
+  fi
+fi
+if [ -e "$iso" ] || [ -L "$iso" ]; then
+  if [ -L "$iso" ] || [ ! -f "$iso" ]; then
+    echo "kit: $iso is not a regular file; it is where the image goes: move it away; $dist is unchanged" >&2
+    exit 1
+  fi
+fi
 parent=$(dirname "$dist")
 mkdir -p "$parent"
 stage=$(mktemp -d "$parent/.$(basename "$dist").XXXXXX")
-trap 'rm -rf "$stage"' EXIT
+trap 'rm -rf "$stage" "$stage.medium"' EXIT
 names=(--display-name "$display" --folder-name "$folder" --launch-file "$launch")
 
 # Signing: checked before anything is packed. The password is only ever in
@@ -100,10 +138,38 @@ fi
 
 (cd "$stage" && sha256sum pellisor.exe uninstall.exe dataa.ads datab.ads >SHA256SUMS)
 chmod 755 "$stage"
+
+# The image: the five files as laid out, and autorun.inf. SHA256SUMS is the
+# one of DIST and so does not list autorun.inf. Fixed times, owners and modes
+# make two builds of the same kit give the same image.
+if [ $image -eq 1 ]; then
+  echo "kit: writing the image (volume label $label)"
+  # A folder of our own (mkdir fails on anything planted under its name), so
+  # that xorriso never writes through a link it did not make.
+  mkdir -m 700 "$stage.medium"
+  printf '[autorun]\r\nopen=pellisor.exe\r\nicon=pellisor.exe,0\r\n' >"$stage.medium/autorun.inf"
+  if ! SOURCE_DATE_EPOCH=$epoch xorriso -no_rc -report_about FAILURE -abort_on FAILURE \
+      -outdev "stdio:$stage.medium/image.iso" -joliet on -volid "$label" \
+      -volume_date c "=$epoch" -volume_date m "=$epoch" -volume_date uuid "$(date -u -d "@$epoch" +%Y%m%d%H%M%S00)" \
+      -volume_date all_file_dates "=$epoch" -iso_nowtime "=$epoch" \
+      -map "$stage" / -map "$stage.medium/autorun.inf" /autorun.inf \
+      -chown_r 0 / -- -chgrp_r 0 / -- -find / -type f -exec chmod 0644 -- -find / -type d -exec chmod 0755 -- \
+      -commit >"$stage.medium/log" 2>&1; then
+    sed 's/^/kit: xorriso: /' "$stage.medium/log" >&2
+    echo "kit: the image could not be written; $dist and $iso are unchanged" >&2
+    exit 1
+  fi
+fi
 rm -rf "$dist.old"
 [ -e "$dist" ] && mv "$dist" "$dist.old"
 mv "$stage" "$dist"
 rm -rf "$dist.old"
+if [ $image -eq 1 ]; then
+  mv -fT "$stage.medium/image.iso" "$iso"
+  rm -rf "$stage.medium"
+else
+  rm -f "$iso"
+fi
 trap - EXIT
 
 if [ "$folder" != Orvenna ] || [ "$display" != Orvenna ]; then
@@ -112,3 +178,4 @@ if [ "$folder" != Orvenna ] || [ "$display" != Orvenna ]; then
 fi
 echo "kit: $dist:"
 (cd "$dist" && ls -l --time-style=+ pellisor.exe uninstall.exe dataa.ads datab.ads SHA256SUMS | awk '{print "  " $5 "\t" $NF}')
+[ $image -eq 0 ] || echo "kit: $iso: $(stat -c %s "$iso") bytes, volume $label"

@@ -7,6 +7,7 @@ packages=(
   cmake g++ make git
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   osslsigncode openssl
+  xorriso
   googletest libgtest-dev
   wine wine32:i386
   xvfb xdotool imagemagick fonts-ipafont-gothic fonts-wine

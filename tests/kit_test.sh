@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The kit layout (scripts/kit.sh) with stand-in programs: what dist/ holds,
-# and that a failed step leaves dist/ as it was.
+# The kit layout (scripts/kit.sh) with stand-in programs: what dist/ and the
+# image dist.iso hold, and that a failed step leaves both as they were.
 # usage: kit_test.sh ADSPACK REPO_DIR
 set -euo pipefail
 adspack=$1 repo=$2
@@ -8,6 +8,19 @@ kit=$repo/scripts/kit.sh
 t=$(mktemp -d)
 trap 'rm -rf "$t"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# The image's file names as one line: its Joliet tree (what Windows reads), or
+# with "ecma119" its ISO 9660 names.
+iso_names() { xorriso -no_rc -read_fs "${2:-norock}" -indev "$1" -find / -type f 2>/dev/null | tr -d "'/" | sort | tr '\n' ' '; }
+# The volume label of the primary descriptor (sector 16) and of the Joliet
+# one (sector 17, its escape sequence "%/E" at byte 88, the label in UCS-2).
+iso_labels() {
+  [ "$(dd if="$1" bs=1 skip=$((17 * 2048)) count=1 2>/dev/null | od -An -tu1 | tr -d ' ')" = 2 ] &&
+    [ "$(dd if="$1" bs=1 skip=$((17 * 2048 + 88)) count=3 2>/dev/null)" = "%/E" ] ||
+    { echo "no Joliet descriptor"; return; }
+  echo "$(dd if="$1" bs=1 skip=$((16 * 2048 + 40)) count=32 2>/dev/null | sed 's/ *$//')" \
+    "$(dd if="$1" bs=1 skip=$((17 * 2048 + 40)) count=32 2>/dev/null | iconv -f UCS-2BE -t UTF-8 | sed 's/ *$//')"
+}
+extract_iso() { rm -rf "$2"; xorriso -no_rc -read_fs norock -osirrox on -indev "$1" -extract / "$2" >/dev/null 2>&1; }
 
 mkdir -p "$t/product/program" "$t/product/data" "$t/bin"
 printf 'MZ program' >"$t/product/program/Orvenna.exe"
@@ -35,14 +48,65 @@ grep -q '^folder name   Orvenna$' "$t/list" && grep -q '^launch file   Orvenna.e
 diff -r "$t/product/data" "$t/out" || fail "datab.ads does not give back data/"
 ls -a "$t" | grep -q '^\.dist\.' && fail "a stage folder was left behind"
 
-# Failures keep the previous kit.
+# The image beside dist/: the five files, byte for byte, and autorun.inf,
+# under Joliet names and the label taken from the display name.
+want="SHA256SUMS autorun.inf dataa.ads datab.ads pellisor.exe uninstall.exe "
+[ "$(iso_names "$t/dist.iso")" = "$want" ] || fail "the image's Joliet names: $(iso_names "$t/dist.iso")"
+[ "$(iso_names "$t/dist.iso" ecma119)" = "AUTORUN.INF DATAA.ADS DATAB.ADS PELLISOR.EXE SHA256SUMS UNINSTALL.EXE " ] ||
+  fail "the image's ISO 9660 names: $(iso_names "$t/dist.iso" ecma119)"
+[ "$(iso_labels "$t/dist.iso")" = "ORVENNA ORVENNA" ] || fail "volume labels: $(iso_labels "$t/dist.iso")"
+extract_iso "$t/dist.iso" "$t/medium" || fail "the image does not extract"
+(cd "$t/medium" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match inside the image"
+for f in pellisor.exe uninstall.exe dataa.ads datab.ads SHA256SUMS; do
+  cmp -s "$t/dist/$f" "$t/medium/$f" || fail "$f on the image differs from dist/"
+done
+[ "$(cat "$t/medium/autorun.inf")" = $'[autorun]\r\nopen=pellisor.exe\r\nicon=pellisor.exe,0\r' ] ||
+  fail "autorun.inf: $(od -c "$t/medium/autorun.inf")"
+grep -q "kit: $t/dist.iso: [0-9]* bytes, volume ORVENNA" "$t/log" || fail "no line on the image"
+
+# The same kit again, later, into another folder and with another umask,
+# gives the same image; SOURCE_DATE_EPOCH sets its dates.
+sleep 1
+touch "$t/product/program/Orvenna.exe"
+(umask 077 && run_kit --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe" --dist "$t/again/kit" >/dev/null 2>&1) ||
+  fail "second kit failed"
+cmp "$t/dist.iso" "$t/again/kit.iso" || fail "two builds of the same kit give different images"
+SOURCE_DATE_EPOCH=1700000000 run_kit --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe" \
+  --dist "$t/again/kit" >/dev/null 2>&1 || fail "kit with SOURCE_DATE_EPOCH failed"
+xorriso -no_rc -indev "$t/again/kit.iso" -pvd_info 2>/dev/null | grep -q '^Creation Time: 2023111422132000$' ||
+  fail "the image's date is not SOURCE_DATE_EPOCH's"
+
+# Labels: given, derived from the display name, or the fallback; bad ones are
+# refused before anything is written.
+label_of() {
+  run_kit --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe" --dist "$t/label/kit" "$@" >"$t/log" 2>&1 ||
+    { cat "$t/log"; fail "kit failed: $*"; }
+  iso_labels "$t/label/kit.iso"
+}
+while IFS='|' read -r args expected; do
+  eval "set -- $args"
+  [ "$(label_of "$@")" = "$expected" ] || fail "label for $args: $(label_of "$@")"
+done <<'CASES'
+--volume-label ORVENNA_2_1|ORVENNA_2_1 ORVENNA_2_1
+--volume-label ABCDEFGHIJKLMNOPQRSTUVWXYZ012345|ABCDEFGHIJKLMNOPQRSTUVWXYZ012345 ABCDEFGHIJKLMNOP
+--display-name 'Orvenna Pro 2'|ORVENNA_PRO_2 ORVENNA_PRO_2
+--display-name 'オルヴェンナ'|ORVENNA ORVENNA
+--display-name 'Orvenna 2.1'|ORVENNA ORVENNA
+CASES
+# Joliet keeps 16 characters of a longer label, and the build says so.
+label_of --volume-label ABCDEFGHIJKLMNOPQRSTUVWXYZ012345 >/dev/null
+grep -q 'Windows shows the first 16 characters' "$t/log" || fail "no note on a label over 16 characters"
+
+# Failures keep the previous kit and image.
 cp -a "$t/dist" "$t/before"
+cp "$t/dist.iso" "$t/before.iso"
 expect_failure() {
   local message=$1
   shift
   if run_kit "$@" >"$t/log" 2>&1; then fail "kit succeeded: $*"; fi
   grep -qF "$message" "$t/log" || { cat "$t/log"; fail "no message: $message"; }
   diff -r "$t/before" "$t/dist" >/dev/null || fail "dist changed after: $message"
+  cmp -s "$t/before.iso" "$t/dist.iso" || fail "dist.iso changed after: $message"
   ls -a "$t" | grep -q '^\.dist\.' && fail "a stage folder was left behind after: $message"
   return 0
 }
@@ -57,6 +121,35 @@ printf 'y' >"$t/product/data/a.txt"
 expect_failure '"A.txt" and "a.txt" are the same file on Windows' \
   --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe"
 rm "$t/product/data/a.txt"
+for bad in orvenna 'ORVENNA 2' ORVENNA-2 ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456 'ＯＲＶ' 'ORV"'; do
+  expect_failure "kit: volume label \"$bad\": it must be 1 to 32 of A-Z, 0-9 and _" \
+    --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe" --volume-label "$bad"
+done
+SOURCE_DATE_EPOCH=yesterday expect_failure 'kit: SOURCE_DATE_EPOCH "yesterday" is not a number of seconds' \
+  --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe"
+# xorriso failing: neither dist/ nor the image is replaced.
+printf '#!/bin/sh\necho "cannot write" >&2\nexit 5\n' >"$t/bin/xorriso"
+chmod +x "$t/bin/xorriso"
+PATH=$t/bin:$PATH expect_failure "kit: the image could not be written; $t/dist and $t/dist.iso are unchanged" \
+  --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe"
+grep -q '^kit: xorriso: cannot write$' "$t/log" || fail "xorriso's message was not passed on"
+rm "$t/bin/xorriso"
+# Where the image goes, anything but a regular file is refused, not written
+# through or into.
+mkdir -p "$t/odd/kit.iso" "$t/odd/elsewhere"
+ln -s elsewhere/target "$t/odd/link.iso"
+for odd in kit link; do
+  if run_kit --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe" --dist "$t/odd/$odd" >"$t/log" 2>&1; then
+    fail "kit wrote an image over $odd.iso"
+  fi
+  grep -qF "kit: $t/odd/$odd.iso is not a regular file" "$t/log" || { cat "$t/log"; fail "message for $odd.iso"; }
+  [ ! -e "$t/odd/$odd" ] || fail "dist laid out beside a refused $odd.iso"
+done
+[ -z "$(find "$t/odd/kit.iso" "$t/odd/elsewhere" -mindepth 1)" ] || fail "something was written through $t/odd"
+# Without the image: dist/ alone, and no stale image beside it.
+run_kit --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe" --dist "$t/label/kit" --no-image >"$t/log" 2>&1 ||
+  { cat "$t/log"; fail "kit --no-image failed"; }
+[ ! -e "$t/label/kit.iso" ] || fail "--no-image left an old image beside the new dist"
 
 # Other header names: a warning about the uninstaller's fixed names.
 run_kit --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe" --folder-name Other >"$t/log" 2>&1 ||

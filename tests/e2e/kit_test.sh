@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The kit as a vendor ships it: the sample product laid out by scripts/kit.sh
-# (what ./scripts/build.sh puts into dist/), installed from a medium drive,
-# then the desktop shortcut opened as a user would: the installed program's
-# window "Orvenna" comes up; the kit's uninstaller then removes it all.
+# (what ./scripts/build.sh puts into dist/ and dist.iso), the image's files
+# as Windows reads them (Joliet) as a read-only medium drive, the program
+# its autorun.inf opens installing, then the desktop shortcut opened as a
+# user would: the installed program's window "Orvenna" comes up; the kit's
+# uninstaller then removes it all.
 source "$ORV_SOURCE_DIR/tests/e2e/lib.sh"
 e2e_begin
 
@@ -25,8 +27,15 @@ for exe in ${KIT_SIGNED:+pellisor.exe uninstall.exe}; do
   echo "ok: $exe signed, signature verified"
 done
 echo "ok: kit laid out"
-ln -sfn "$KIT" "$WINEPREFIX/dosdevices/d:"
-KIT_EXE='D:\pellisor.exe'
+MEDIUM=$OUT/medium
+xorriso -no_rc -read_fs norock -osirrox on -indev "$KIT.iso" -extract / "$MEDIUM" >"$OUT/extract.log" 2>&1 ||
+  { cat "$OUT/extract.log" >&2; fail "the image does not extract"; }
+(cd "$MEDIUM" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS inside the image"
+open=$(sed -n 's/^open=\(.*\)\r$/\1/p' "$MEDIUM/autorun.inf")
+expect "autorun.inf opens" pellisor.exe "$open"
+echo "ok: the image extracted, read-only: $(stat -c %A "$MEDIUM/$open")"
+ln -sfn "$MEDIUM" "$WINEPREFIX/dosdevices/d:"
+KIT_EXE="D:\\$open"
 
 start_installer
 install_finishes
@@ -53,3 +62,4 @@ drive click "$FORM" 1
 wait_removed "uninstalled" "$(c_drive)/Program Files/Orvenna" "$(c_drive)/ProgramData/Orvenna D" "$lnk"
 drive syscmd "$FORM" 0xF060
 expect_uninstaller_ends
+chmod -R u+w "$MEDIUM"

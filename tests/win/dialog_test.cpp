@@ -3,7 +3,9 @@
 // help command's route, and the installer dialog's initialisation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
@@ -204,6 +206,43 @@ TEST_F(DialogTest, HelpCommandReachesTheApplicationWithTheFocusedDialogsContext)
   EXPECT_EQ(context, 0x20000u + IDD_ABOUTBOX);
   EXPECT_EQ(theApp.helpCommands, 1);
   EXPECT_EQ(theApp.m_pMainWnd, nullptr);  // cleared when its window went
+}
+
+// F1 arrives as WM_HELP whatever the modifiers; only a plain F1 asks for
+// help. The keys are held in this thread's key state, which GetKeyState
+// reads as it would after real input.
+TEST_F(DialogTest, HelpKeyWithShiftCtrlOrAltAsksForNoHelp) {
+  const struct {
+    const char* what;
+    std::vector<int> held;
+    int helpCommands;
+  } cases[] = {
+      {"F1", {}, 1},
+      {"Shift+F1", {VK_SHIFT}, 0},
+      {"Ctrl+F1", {VK_CONTROL}, 0},
+      {"Alt+F1", {VK_MENU}, 0},
+      {"Ctrl+Shift+F1", {VK_CONTROL, VK_SHIFT}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    theApp.helpCommands = 0;
+    ProbeDlg dlg;
+    theApp.m_pMainWnd = &dlg;
+    LRESULT result = 0;
+    dlg.steps = [&](ProbeDlg& d) {
+      BYTE keys[256], saved[256];
+      ASSERT_TRUE(::GetKeyboardState(saved));
+      std::copy(std::begin(saved), std::end(saved), keys);
+      for (int vk : c.held) keys[vk] = 0x80;
+      ASSERT_TRUE(::SetKeyboardState(keys));
+      HELPINFO info = {sizeof info, HELPINFO_WINDOW, IDOK, ::GetDlgItem(d.m_hWnd, IDOK), 0, {0, 0}};
+      result = ::SendMessageA(d.m_hWnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+      ::SetKeyboardState(saved);
+    };
+    dlg.DoModal();
+    EXPECT_EQ(result, TRUE);
+    EXPECT_EQ(theApp.helpCommands, c.helpCommands);
+  }
 }
 
 // The installer dialog, stopped right after its initialisation.

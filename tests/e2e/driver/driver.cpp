@@ -17,7 +17,8 @@
 //   press [-t MS] HWND ID      as click, then waits for a box over HWND:
 //                              "BOXHWND MILLISECONDS" from the click to the box
 //   key HWND KEY               posts KEY (enter, escape, space, tab, f1) to HWND's focus
-//   type HWND KEY              KEY as keyboard input, HWND brought to the front first
+//   type HWND KEY              KEY as keyboard input, HWND brought to the front first;
+//                              KEY may hold modifiers: shift+f1, ctrl+f1, alt+f1
 //   focus HWND ID              moves the dialog's focus to control ID
 //   syscmd HWND CMD            posts WM_SYSCOMMAND CMD
 //   rect HWND [ID]             "x y width height" in screen pixels
@@ -158,21 +159,49 @@ struct Key { const wchar_t* name; UINT vk; UINT scan; };
 const Key kKeys[] = {{L"enter", VK_RETURN, 0x1C}, {L"escape", VK_ESCAPE, 0x01}, {L"space", VK_SPACE, 0x39},
                      {L"tab", VK_TAB, 0x0F}, {L"f1", VK_F1, 0x3B}};
 
+const Key kModifiers[] = {{L"shift+", VK_SHIFT, 0x2A}, {L"ctrl+", VK_CONTROL, 0x1D}, {L"alt+", VK_MENU, 0x38}};
+
 // Posted keys reach the dialog manager but are no hardware input, so they
 // never become WM_HELP: "input" brings HWND to the front and types through
-// SendInput, as a user's key would arrive.
-int PostKey(HWND h, const std::wstring& name, bool input) {
+// SendInput, as a user's key would arrive, held modifiers ("shift+f1")
+// pressed before the key and let go after it.
+int PostKey(HWND h, std::wstring name, bool input) {
+  std::vector<const Key*> held;
+  for (bool more = true; more;) {
+    more = false;
+    for (const Key& m : kModifiers)
+      if (name.compare(0, std::wcslen(m.name), m.name) == 0) {
+        held.push_back(&m);
+        name.erase(0, std::wcslen(m.name));
+        more = true;
+      }
+  }
   const Key* key = nullptr;
   for (const Key& k : kKeys)
     if (name == k.name) key = &k;
   if (!key) return Fail("unknown key");
   if (input) {
+    // Keys go to the active window of the moment: wait until it is HWND's
+    // (right after another program's window closed, it may not be yet).
     SetForegroundWindow(h);
-    INPUT in[2] = {};
-    for (INPUT& i : in) i.type = INPUT_KEYBOARD, i.ki.wVk = static_cast<WORD>(key->vk), i.ki.wScan = static_cast<WORD>(key->scan);
-    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    return SendInput(2, in, sizeof(INPUT)) == 2 ? 0 : Fail("SendInput failed");
+    if (!WaitFor([&] { return GetForegroundWindow() == h ? h : nullptr; })) return Fail("HWND did not come to the front");
+    std::vector<INPUT> in;
+    auto add = [&](const Key* k, DWORD flags) {
+      INPUT i = {};
+      i.type = INPUT_KEYBOARD;
+      i.ki.wVk = static_cast<WORD>(k->vk);
+      i.ki.wScan = static_cast<WORD>(k->scan);
+      i.ki.dwFlags = flags;
+      in.push_back(i);
+    };
+    for (const Key* m : held) add(m, 0);
+    add(key, 0);
+    add(key, KEYEVENTF_KEYUP);
+    for (auto m = held.rbegin(); m != held.rend(); ++m) add(*m, KEYEVENTF_KEYUP);
+    const UINT n = static_cast<UINT>(in.size());
+    return SendInput(n, in.data(), sizeof(INPUT)) == n ? 0 : Fail("SendInput failed");
   }
+  if (!held.empty()) return Fail("modifiers need typed input (type, not key)");
   GUITHREADINFO gti = {};
   gti.cbSize = sizeof gti;
   HWND target = h;

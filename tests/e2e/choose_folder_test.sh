@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The folder chooser: a folder with a Japanese name (0x5C trail bytes) shows
-# in edit 1002 and takes the next install; cancelling says so and keeps it.
+# The folder chooser: it takes file-system folders only; a folder with a
+# Japanese name (0x5C trail bytes) shows in edit 1002 and takes the next
+# install; cancelling says so and keeps it.
 source "$ORV_SOURCE_DIR/tests/e2e/lib.sh"
 e2e_begin
 e2e_kit "Orvenna|Orvenna|Orvenna.exe; Orvenna.exe:2000; 表.txt:33" "d|d|d; x.dat:5"
@@ -15,6 +16,11 @@ drive children "$CHOOSER" >"$OUT/chooser.txt"
 grep -q "選択したフォルダの下にOrvennaフォルダが作られます" "$OUT/chooser.txt" || fail "chooser title missing (see $OUT/chooser.txt)"
 echo "ok: chooser title"
 wine_screenshot "$OUT/chooser.png"
+# Only file-system folders can be chosen: OK is off on My Computer, which
+# has no path, and on again on a folder. (Wine's chooser then failed to
+# select a path from a sibling folder of C:, such as C:\Program Files.)
+expect "My Computer cannot be chosen" "OK disabled" "$(drive select "$CHOOSER" ::17)"
+expect "a folder can" "OK enabled" "$(drive select "$CHOOSER" 'C:\')"
 drive choose "$CHOOSER" "$chosen" || fail "choosing the folder failed"
 expect_text_bytes "chosen root in edit 1002" "$chosen" "$(drive -x text "$DLG" 1002)"
 wine_screenshot "$OUT/dialog.png"

@@ -40,6 +40,8 @@ drive click "$BOX" 1
 
 mkdir -p "$(c_drive)/選んだ表示"
 open_chooser
+expect "select My Computer: OK off" "OK disabled" "$(drive select "$CHOOSER" ::17)"
+expect "select a folder: OK on" "OK enabled" "$(drive select "$CHOOSER" 'C:\')"
 drive choose "$CHOOSER" 'C:\選んだ表示' || fail "choosing failed"
 expect "chosen folder" 'C:\選んだ表示' "$(drive text "$DLG" 1002)"
 open_chooser
@@ -56,9 +58,11 @@ drive key "$BOX" enter
 drive gone "$BOX" || fail "Enter left the box open"
 
 drive type "$DLG" f1
+drive type "$DLG" shift+f1
+drive type "$DLG" ctrl+f1
 sleep 0.5
 drive key "$DLG" escape
-ended_with 1 "F1 then Escape" "$(printf 'done\nhelp\ncancel')"
+ended_with 1 "F1, Shift+F1, Ctrl+F1 then Escape" "$(printf 'done\nhelp\nhelp shift\nhelp ctrl\ncancel')"
 
 start_testdlg 2
 drive key "$DLG" space

@@ -208,11 +208,13 @@ expect_no_box() {
   echo "ok: $2"
 }
 
-# expect_link WHAT LNK TARGET: a shortcut file whose target is TARGET.
+# expect_link WHAT LNK TARGET: a shortcut file whose target is TARGET and
+# that holds no string (arguments, description, working folder) besides.
 expect_link() {
   [ -f "$2" ] || fail "$1: no shortcut $2"
   lnkinfo -c windows-932 "$2" >"$OUT/lnkinfo.txt" 2>&1 || fail "$1: lnkinfo cannot read $2"
   expect "$1" "$3" "$(sed -n 's/^[[:space:]]*Local path[[:space:]]*: //p' "$OUT/lnkinfo.txt")"
+  expect "$1: target only" "" "$(sed -n 's/^[[:space:]]*Contains an* \(.* string\)$/\1/p' "$OUT/lnkinfo.txt")"
 }
 
 # Nothing of an install: no install folder under ROOT_DIR, no shortcut, no data folder.

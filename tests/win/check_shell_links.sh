@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Reads the shortcuts that win_shell_link_test kept in DIR with lnkinfo and
 # compares each field listed in DIR/expected.txt (file, field, value; code
-# page 932, as the test program wrote them) with what lnkinfo reports.
+# page 932, as the test program wrote them) with what lnkinfo reports. The
+# field "Strings" is the list of strings the header's flags say the file
+# holds: a setting the program left unset must be absent, not empty.
 set -euo pipefail
 dir=$1
 export LC_ALL=C.UTF-8
@@ -16,10 +18,17 @@ while IFS=$'\t' read -r file field value; do
     failures=$((failures + 1))
     continue
   fi
-  # "<tab>Field<tabs>: value" in the link information block.
-  got=$(printf '%s\n' "$report" | awk -v f="$field" -F'\t+: ' '
-    { key = $1; sub(/^\t/, "", key) }
-    key == f { sub(/^[^:]*: /, ""); print; exit }')
+  if [ "$field" = Strings ]; then
+    # The header's flags as lnkinfo lists them: "Contains a(n) X string"
+    # for each string the file holds.
+    got=$(printf '%s\n' "$report" | sed -n 's/^\tContains an* \(.*\) string$/\1/p' | sort | paste -sd, - | sed 's/,/, /g')
+    got=${got:-none}
+  else
+    # "<tab>Field<tabs>: value" in the link information block.
+    got=$(printf '%s\n' "$report" | awk -v f="$field" -F'\t+: ' '
+      { key = $1; sub(/^\t/, "", key) }
+      key == f { sub(/^[^:]*: /, ""); print; exit }')
+  fi
   if [ "$got" != "$value" ]; then
     echo "FAIL $file: $field is '$got', expected '$value'"
     failures=$((failures + 1))

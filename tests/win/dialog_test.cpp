@@ -3,8 +3,11 @@
 // help command's route, and the installer dialog's initialisation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <new>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -206,6 +209,43 @@ TEST_F(DialogTest, HelpCommandReachesTheApplicationWithTheFocusedDialogsContext)
   EXPECT_EQ(theApp.m_pMainWnd, nullptr);  // cleared when its window went
 }
 
+// F1 arrives as WM_HELP whatever the modifiers; only a plain F1 asks for
+// help. The keys are held in this thread's key state, which GetKeyState
+// reads as it would after real input.
+TEST_F(DialogTest, HelpKeyWithShiftCtrlOrAltAsksForNoHelp) {
+  const struct {
+    const char* what;
+    std::vector<int> held;
+    int helpCommands;
+  } cases[] = {
+      {"F1", {}, 1},
+      {"Shift+F1", {VK_SHIFT}, 0},
+      {"Ctrl+F1", {VK_CONTROL}, 0},
+      {"Alt+F1", {VK_MENU}, 0},
+      {"Ctrl+Shift+F1", {VK_CONTROL, VK_SHIFT}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    theApp.helpCommands = 0;
+    ProbeDlg dlg;
+    theApp.m_pMainWnd = &dlg;
+    LRESULT result = 0;
+    dlg.steps = [&](ProbeDlg& d) {
+      BYTE keys[256], saved[256];
+      ASSERT_TRUE(::GetKeyboardState(saved));
+      std::copy(std::begin(saved), std::end(saved), keys);
+      for (int vk : c.held) keys[vk] = 0x80;
+      ASSERT_TRUE(::SetKeyboardState(keys));
+      HELPINFO info = {sizeof info, HELPINFO_WINDOW, IDOK, ::GetDlgItem(d.m_hWnd, IDOK), 0, {0, 0}};
+      result = ::SendMessageA(d.m_hWnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+      ::SetKeyboardState(saved);
+    };
+    dlg.DoModal();
+    EXPECT_EQ(result, TRUE);
+    EXPECT_EQ(theApp.helpCommands, c.helpCommands);
+  }
+}
+
 // The installer dialog, stopped right after its initialisation.
 class ProbeInstallerDlg : public CInstallerDlg {
  public:
@@ -230,15 +270,29 @@ class ProbeInstallerDlg : public CInstallerDlg {
     HMENU menu = ::GetSystemMenu(m_hWnd, FALSE);
     char item[256] = {};
     if (::GetMenuStringA(menu, IDM_ABOUTBOX, item, sizeof item, MF_BYCOMMAND) > 0) aboutItem = item;
+    for (int i = 0, n = ::GetMenuItemCount(menu); i < n; ++i) {
+      MENUITEMINFOA info = {};
+      info.cbSize = sizeof info;
+      info.fMask = MIIM_FTYPE | MIIM_ID;
+      ::GetMenuItemInfoA(menu, i, TRUE, &info);
+      menuItems.push_back({info.fType, info.wID});
+    }
     ::GetWindowRect(m_hWnd, &rect);
     bigIcon = reinterpret_cast<HICON>(::SendMessageA(m_hWnd, WM_GETICON, ICON_BIG, 0));
+    smallIcon = reinterpret_cast<HICON>(::SendMessageA(m_hWnd, WM_GETICON, ICON_SMALL, 0));
     EndDialog(IDCANCEL);
   }
 
+  struct MenuItem {
+    UINT type, id;
+    bool operator==(const MenuItem& o) const { return type == o.type && id == o.id; }
+    friend void PrintTo(const MenuItem& m, std::ostream* os) { *os << "type " << m.type << ", id " << m.id; }
+  };
   std::vector<std::string> lines;
   std::string edit, aboutItem;
+  std::vector<MenuItem> menuItems;  // the system menu's, in order
   RECT rect = {};
-  HICON bigIcon = nullptr;
+  HICON bigIcon = nullptr, smallIcon = nullptr;
 
  private:
   static const MessageMapEntry entries[];
@@ -303,6 +357,26 @@ TEST_F(InstallerDialogTest, TenLinesWithTheHeaderNames) {
     EXPECT_GT(dlg.rect.left, 0);  // centred
     EXPECT_TRUE(theApp.shown.empty());
   }
+}
+
+// The window menu ends in a separator and the About item; both window
+// icons are the program's own.
+TEST_F(InstallerDialogTest, WindowMenuAndIcons) {
+  WriteArchive({"Orvenna", "Orvenna", "Orvenna.exe"});
+  ProbeInstallerDlg dlg;
+  dlg.DoModal();
+  using Item = ProbeInstallerDlg::MenuItem;
+  const std::vector<Item>& items = dlg.menuItems;
+  ASSERT_GE(items.size(), 3u);
+  EXPECT_EQ(items[items.size() - 1], (Item{MFT_STRING, IDM_ABOUTBOX}));
+  EXPECT_EQ(items[items.size() - 2], (Item{MFT_SEPARATOR, 0}));
+  // One separator of ours after the system's own items (Wine ends them
+  // with an item of its own; Windows with Close).
+  EXPECT_EQ(items[items.size() - 3].type, static_cast<UINT>(MFT_STRING));
+  EXPECT_EQ(dlg.aboutItem, "pellisor のﾊﾞｰｼﾞｮﾝ情報(&A)...");
+  EXPECT_NE(dlg.m_hIcon, nullptr);
+  EXPECT_EQ(dlg.bigIcon, dlg.m_hIcon);
+  EXPECT_EQ(dlg.smallIcon, dlg.m_hIcon);
 }
 
 TEST_F(InstallerDialogTest, MissingArchiveIsReportedAndTheDialogOpensAtTheCorner) {

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "installer/shell_link.h"
@@ -116,6 +117,13 @@ TEST_F(ShellLinkTest, SavesTheTargetAndOnlyTheSettingsGiven) {
     EXPECT_EQ(f.description, Or(c.description));
     EXPECT_EQ(f.workDir, Or(c.workDir));
     expected << c.file << "\tLocal path\t" << c.target << "\n";
+    // The strings the file holds, as its header's flags say (unset ones
+    // must be absent, not empty), in lnkinfo's names, sorted.
+    std::string strings;
+    for (auto [set, name] : {std::pair{c.args, "command line arguments"}, std::pair{c.description, "description"},
+                             std::pair{c.workDir, "working directory"}})
+      if (set) strings += (strings.empty() ? "" : ", ") + std::string(name);
+    expected << c.file << "\tStrings\t" << (strings.empty() ? "none" : strings) << "\n";
     if (c.args) expected << c.file << "\tCommand line arguments\t" << c.args << "\n";
     if (c.description) expected << c.file << "\tDescription\t" << c.description << "\n";
     if (c.workDir) expected << c.file << "\tWorking directory\t" << c.workDir << "\n";

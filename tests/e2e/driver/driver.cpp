@@ -17,7 +17,8 @@
 //   press [-t MS] HWND ID      as click, then waits for a box over HWND:
 //                              "BOXHWND MILLISECONDS" from the click to the box
 //   key HWND KEY               posts KEY (enter, escape, space, tab, f1) to HWND's focus
-//   type HWND KEY              KEY as keyboard input, HWND brought to the front first
+//   type HWND KEY              KEY as keyboard input, HWND brought to the front first;
+//                              KEY may hold modifiers: shift+f1, ctrl+f1, alt+f1
 //   focus HWND ID              moves the dialog's focus to control ID
 //   syscmd HWND CMD            posts WM_SYSCOMMAND CMD
 //   rect HWND [ID]             "x y width height" in screen pixels
@@ -25,6 +26,8 @@
 //   owner HWND                 the owner window, 0x0 for none
 //   icon HWND                  the message box's icon: stop, exclamation, information, question, none
 //   choose HWND PATH           folder chooser HWND: select PATH, press OK
+//   select HWND PATH|::CSIDL   folder chooser HWND: select PATH or shell folder CSIDL
+//                              (My Computer: ::17); "OK enabled" or "OK disabled"
 //   hold PATH                  keeps PATH open without sharing until killed
 //   version                    "platform major.minor" of GetVersionExA
 //   short PATH                 the last component of PATH's short (8.3) name
@@ -158,21 +161,49 @@ struct Key { const wchar_t* name; UINT vk; UINT scan; };
 const Key kKeys[] = {{L"enter", VK_RETURN, 0x1C}, {L"escape", VK_ESCAPE, 0x01}, {L"space", VK_SPACE, 0x39},
                      {L"tab", VK_TAB, 0x0F}, {L"f1", VK_F1, 0x3B}};
 
+const Key kModifiers[] = {{L"shift+", VK_SHIFT, 0x2A}, {L"ctrl+", VK_CONTROL, 0x1D}, {L"alt+", VK_MENU, 0x38}};
+
 // Posted keys reach the dialog manager but are no hardware input, so they
 // never become WM_HELP: "input" brings HWND to the front and types through
-// SendInput, as a user's key would arrive.
-int PostKey(HWND h, const std::wstring& name, bool input) {
+// SendInput, as a user's key would arrive, held modifiers ("shift+f1")
+// pressed before the key and let go after it.
+int PostKey(HWND h, std::wstring name, bool input) {
+  std::vector<const Key*> held;
+  for (bool more = true; more;) {
+    more = false;
+    for (const Key& m : kModifiers)
+      if (name.compare(0, std::wcslen(m.name), m.name) == 0) {
+        held.push_back(&m);
+        name.erase(0, std::wcslen(m.name));
+        more = true;
+      }
+  }
   const Key* key = nullptr;
   for (const Key& k : kKeys)
     if (name == k.name) key = &k;
   if (!key) return Fail("unknown key");
   if (input) {
+    // Keys go to the active window of the moment: wait until it is HWND's
+    // (right after another program's window closed, it may not be yet).
     SetForegroundWindow(h);
-    INPUT in[2] = {};
-    for (INPUT& i : in) i.type = INPUT_KEYBOARD, i.ki.wVk = static_cast<WORD>(key->vk), i.ki.wScan = static_cast<WORD>(key->scan);
-    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    return SendInput(2, in, sizeof(INPUT)) == 2 ? 0 : Fail("SendInput failed");
+    if (!WaitFor([&] { return GetForegroundWindow() == h ? h : nullptr; })) return Fail("HWND did not come to the front");
+    std::vector<INPUT> in;
+    auto add = [&](const Key* k, DWORD flags) {
+      INPUT i = {};
+      i.type = INPUT_KEYBOARD;
+      i.ki.wVk = static_cast<WORD>(k->vk);
+      i.ki.wScan = static_cast<WORD>(k->scan);
+      i.ki.dwFlags = flags;
+      in.push_back(i);
+    };
+    for (const Key* m : held) add(m, 0);
+    add(key, 0);
+    add(key, KEYEVENTF_KEYUP);
+    for (auto m = held.rbegin(); m != held.rend(); ++m) add(*m, KEYEVENTF_KEYUP);
+    const UINT n = static_cast<UINT>(in.size());
+    return SendInput(n, in.data(), sizeof(INPUT)) == n ? 0 : Fail("SendInput failed");
   }
+  if (!held.empty()) return Fail("modifiers need typed input (type, not key)");
   GUITHREADINFO gti = {};
   gti.cbSize = sizeof gti;
   HWND target = h;
@@ -243,31 +274,56 @@ int IconOf(HWND box) {
   return 0;
 }
 
-// The chooser runs in the other process: the path goes into its memory, and
-// BFFM_SETSELECTIONA points there. A Japanese path needs a second send (the
-// first after a fresh prefix selects nothing).
-int Choose(HWND chooser, const std::wstring& path) {
-  std::string ansi = Narrow(path, CP_ACP);
+// The chooser runs in the other process: what it is to select goes into
+// its memory, and BFFM_SETSELECTIONA points there. A path goes as its code
+// page 932 bytes; "::N" as the item list of the shell folder CSIDL N (My
+// Computer is ::17), which has no path. A Japanese path needs a second send
+// (the first after a fresh prefix selects nothing). The buffer must outlive
+// the chooser's use of it: `done` runs before it is freed.
+template <typename F>
+int Select(HWND chooser, const std::wstring& what, F done) {
+  std::string bytes;
+  BOOL isPath = TRUE;
+  if (what.compare(0, 2, L"::") == 0) {
+    LPITEMIDLIST items = nullptr;
+    if (FAILED(SHGetSpecialFolderLocation(nullptr, static_cast<int>(wcstol(what.c_str() + 2, nullptr, 10)), &items)))
+      return Fail("no such shell folder");
+    size_t n = 0;
+    while (reinterpret_cast<const SHITEMID*>(reinterpret_cast<const char*>(items) + n)->cb)
+      n += reinterpret_cast<const SHITEMID*>(reinterpret_cast<const char*>(items) + n)->cb;
+    bytes.assign(reinterpret_cast<const char*>(items), n + 2);  // with the terminating empty item
+    CoTaskMemFree(items);
+    isPath = FALSE;
+  } else {
+    bytes = Narrow(what, CP_ACP);
+    bytes.push_back('\0');
+  }
   DWORD pid = 0;
   GetWindowThreadProcessId(chooser, &pid);
   HANDLE proc = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ, FALSE, pid);
   if (!proc) return Fail("cannot open the chooser's process");
-  void* remote = VirtualAllocEx(proc, nullptr, ansi.size() + 1, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-  SIZE_T done = 0;
-  bool ok = remote && WriteProcessMemory(proc, remote, ansi.c_str(), ansi.size() + 1, &done);
+  void* remote = VirtualAllocEx(proc, nullptr, bytes.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  SIZE_T written = 0;
+  bool ok = remote && WriteProcessMemory(proc, remote, bytes.data(), bytes.size(), &written);
   if (ok) {
     for (int i = 0; i < 2; ++i) {
-      SendMessageA(chooser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(remote));
+      SendMessageA(chooser, BFFM_SETSELECTIONA, isPath, reinterpret_cast<LPARAM>(remote));
       Sleep(100);
     }
-    PostMessageW(GetDlgItem(chooser, IDOK), BM_CLICK, 0, 0);
-    // The buffer must outlive the chooser's use of it: free it once the chooser is gone.
-    DWORD start = GetTickCount();
-    while (IsWindow(chooser) && GetTickCount() - start < static_cast<DWORD>(g_timeoutMs)) Sleep(50);
-    VirtualFreeEx(proc, remote, 0, MEM_RELEASE);
+    done();
   }
+  if (remote) VirtualFreeEx(proc, remote, 0, MEM_RELEASE);
   CloseHandle(proc);
   return ok ? 0 : Fail("cannot write into the chooser's process");
+}
+
+// Selects PATH and presses OK; returns once the chooser is gone.
+int Choose(HWND chooser, const std::wstring& path) {
+  return Select(chooser, path, [&] {
+    PostMessageW(GetDlgItem(chooser, IDOK), BM_CLICK, 0, 0);
+    DWORD start = GetTickCount();
+    while (IsWindow(chooser) && GetTickCount() - start < static_cast<DWORD>(g_timeoutMs)) Sleep(50);
+  });
 }
 
 int Run(std::vector<std::wstring> a) {
@@ -371,6 +427,8 @@ int Run(std::vector<std::wstring> a) {
   if (cmd == L"type" && need(2)) return PostKey(h, a[1], true);
   if (cmd == L"icon") return IconOf(h);
   if (cmd == L"choose" && need(2)) return Choose(h, a[1]);
+  if (cmd == L"select" && need(2))
+    return Select(h, a[1], [&] { Out(IsWindowEnabled(GetDlgItem(h, IDOK)) ? "OK enabled" : "OK disabled"); });
   if (!need(2)) return Fail("missing arguments");
   HWND ctl = Control(h, a[1].c_str());
   if (!ctl) return Fail("no such control");

@@ -46,8 +46,8 @@ INT_PTR CALLBACK Proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
         return TRUE;
       }
       return FALSE;
-    case WM_HELP:
-      Trace("help");
+    case WM_HELP:  // with the modifiers held, as the driver typed them
+      Trace(GetKeyState(VK_SHIFT) < 0 ? "help shift" : GetKeyState(VK_CONTROL) < 0 ? "help ctrl" : "help");
       return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wp)) {

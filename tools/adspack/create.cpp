@@ -331,10 +331,9 @@ int Create(const Args& args) {
                                                             "\" are the same file on Windows (case is not told apart)"));
     }
   }
-  // The shortcut starts the launch file from the install folder, so the
-  // program archive must hold it (as the installer would find the file
-  // missing only after the install). Not said when an input was refused:
-  // the launch file may be that one.
+  // The desktop shortcut starts the launch file from the install folder:
+  // the program archive must hold it, as verify checks. Not said when an
+  // input was refused, as the launch file may be that one.
   if (!args.Has("--data") && launchNamed && collected && !seen.count(FoldKey(header.launchFile))) {
     std::string from;
     for (const std::string& path : args.operands) from += (from.empty() ? "" : ", ") + path;

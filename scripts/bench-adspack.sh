@@ -22,6 +22,6 @@ measure() {
     'BEGIN { printf "%-8s %7.3f s", l, e - s; if (m) printf "  %8.1f MiB/s", m / (e - s); print "" }'
 }
 echo "adspack: $mib MiB in 8 files"
-measure create "$adspack" create -o "$t/a.ads" "$t/in"
+measure create "$adspack" create --data -o "$t/a.ads" "$t/in"
 mib=0 measure verify "$adspack" verify --data "$t/a.ads"
 measure extract "$adspack" extract "$t/a.ads" "$t/out"

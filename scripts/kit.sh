@@ -111,7 +111,7 @@ fi
 echo "kit: packing dataa.ads (program files)"
 "$adspack" create -o "$stage/dataa.ads" "${names[@]}" "${program[@]}"
 echo "kit: packing datab.ads (data files)"
-"$adspack" create -o "$stage/datab.ads" "${names[@]}" "${data[@]}"
+"$adspack" create -o "$stage/datab.ads" --data "${names[@]}" "${data[@]}"
 "$adspack" verify "$stage/dataa.ads" | sed "s|^$stage/|kit: |"
 "$adspack" verify --data "$stage/datab.ads" | sed "s|^$stage/|kit: |"
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make git
+  cmake g++ make git help2man
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   osslsigncode openssl
   xorriso

@@ -114,7 +114,7 @@ void MakeFiles(const std::string& dir, const std::vector<File>& files) {
 void ExpectRoundTrip(const std::vector<File>& files) {
   TempDir t;
   MakeFiles(t / "in", files);
-  Result c = Adspack({"create", "-o", t / "a.ads", t / "in"});
+  Result c = Adspack({"create", "--data", "-o", t / "a.ads", t / "in"});
   ASSERT_EQ(c.status, 0) << Describe(c);
   EXPECT_EQ(c.out + c.err, "");
   Result v = Adspack({"verify", "--data", t / "a.ads"});
@@ -161,10 +161,10 @@ TEST(AdspackCreate, LaysOutTheArchiveSortedByNameBytes) {
 TEST(AdspackCreate, SameFilesGiveTheSameBytes) {
   TempDir t;
   MakeFiles(t / "in", {{"z.txt", 10}, {u8"ソ.txt", 2000}, {"A.bin", 1}, {"m", 0}});
-  ASSERT_EQ(Adspack({"create", "-o", t / "1.ads", t / "in"}).status, 0);
+  ASSERT_EQ(Adspack({"create", "--data", "-o", t / "1.ads", t / "in"}).status, 0);
   // The same files named one by one, in another order, into another folder.
   MakeDir(t / "o");
-  Result r = Adspack({"create", "-o", t / "o/2.ads", t / "in/m", t / u8"in/ソ.txt", t / "in/z.txt", t / "in/A.bin"});
+  Result r = Adspack({"create", "--data", "-o", t / "o/2.ads", t / "in/m", t / u8"in/ソ.txt", t / "in/z.txt", t / "in/A.bin"});
   ASSERT_EQ(r.status, 0) << Describe(r);
   EXPECT_EQ(ReadFile(t / "1.ads"), ReadFile(t / "o/2.ads"));
 }
@@ -315,10 +315,48 @@ TEST(AdspackCreate, RefusesLimitsAndOddInputsWithoutWriting) {
 TEST(AdspackCreate, NeverPacksItsOwnOutput) {
   TempDir t;
   MakeFiles(t / "in", {{"a.txt", 5}});
-  ASSERT_EQ(Adspack({"create", "-o", t / "in/data.ads", t / "in"}).status, 0);
-  Result r = Adspack({"create", "-o", t / "in/data.ads", t / "in"});
+  ASSERT_EQ(Adspack({"create", "--data", "-o", t / "in/data.ads", t / "in"}).status, 0);
+  Result r = Adspack({"create", "--data", "-o", t / "in/data.ads", t / "in"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("in/data.ads: this is the output file"), std::string::npos) << Describe(r);
+}
+
+// The desktop shortcut starts the launch file: the program archive must
+// hold it (by Windows' rule, case aside). --data packs the data archive,
+// whose header names are never read, with the same header as before.
+TEST(AdspackCreate, LaunchFileMustBeAnEntryUnlessData) {
+  TempDir t;
+  MakeFiles(t / "program", {{"Orvenna.exe", 4}, {"readme.txt", 2}});
+  MakeFiles(t / "data", {{"table.csv", 3}});
+  MakeDir(t / "out");
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } refused[] = {
+      {{t / "data"}, "adspack create: --launch-file \"Orvenna.exe\": not one of the entries from " + t / "data" +
+                         " (the desktop shortcut starts it; --data packs a data archive, which needs none)\n"},
+      {{"--launch-file", "Start.exe", t / "program", t / "data/table.csv"},
+       "adspack create: --launch-file \"Start.exe\": not one of the entries from " + t / "program" + ", " +
+           t / "data/table.csv" + " (the desktop shortcut starts it; --data packs a data archive, which needs none)\n"},
+  };
+  for (const auto& c : refused) {
+    std::vector<std::string> args{"create", "-o", t / "out/a.ads"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Result r = Adspack(args);
+    EXPECT_EQ(r.status, 1) << Describe(r);
+    EXPECT_EQ(r.err, c.line);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ListDir(t / "out"), "");
+  }
+  Result r = Adspack({"create", "-o", t / "out/a.ads", "--launch-file", "ORVENNA.EXE", t / "program"});
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(Adspack({"verify", t / "out/a.ads"}).status, 0);
+
+  r = Adspack({"create", "--data", "-o", t / "out/b.ads", t / "data"});
+  ASSERT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(ReadFile(t / "out/b.ads"),
+            ads::BuildArchive({"Orvenna", "Orvenna", "Orvenna.exe"}, {{"table.csv", Pattern(0, 3)}}));
+  EXPECT_EQ(Adspack({"verify", "--data", t / "out/b.ads"}).status, 0);
 }
 
 // Hand-made faults: each is found and named, one line each, exit status 1.
@@ -350,6 +388,7 @@ TEST_P(AdspackVerifyFinds, TheFault) {
   EXPECT_EQ(r.status, 1) << Describe(r);
   EXPECT_NE(r.out.find(t / "bad.ads: " + GetParam().line), std::string::npos) << Describe(r);
   EXPECT_NE(r.out.find(" problem"), std::string::npos);
+  EXPECT_EQ(r.err, "");  // the problems are verify's result
   if (GetParam().inHeaderNames) return;
   // extract refuses it and writes nothing.
   Result x = Adspack({"extract", t / "bad.ads", t / "out"});
@@ -424,6 +463,67 @@ TEST(AdspackVerify, AcceptsWhatTheFormatAllows) {
   Result r = Adspack({"verify", t / "data.ads"});  // as a program archive, the header counts
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("display name: no NUL"), std::string::npos) << Describe(r);
+}
+
+// A file that cannot be an archive (no header name ended by a NUL and
+// zeros, and no entry count within 0 to 1001) gets one line from every
+// command that reads one. Little left of a real archive is still one: its
+// problems are named.
+TEST(AdspackNotAnArchive, OneLineForListVerifyAndExtract) {
+  TempDir t;
+  std::string text;
+  while (text.size() < 300) text += "Orvenna: release notes. This kit installs the product.\n";
+  std::string program("MZ\x90\0\x03\0\0\0\x04\0\0\0\xff\xff\0\0\xb8\0\0\0\0\0\0\0\x40", 25);
+  program.resize(0x3c, '\0');
+  program += std::string("\x80\0\0\0\x0e\x1f\xba\x0e\0\xb4\x09\xcd\x21\xb8\x01\x4c\xcd\x21", 18);
+  program += "This program cannot be run in DOS mode.\r\r\n$";
+  program.resize(0x80, '\0');
+  program += std::string("PE\0\0\x4c\x01", 6);
+  const std::int32_t textCount = ads::DecodeInt(reinterpret_cast<const unsigned char*>(text.data()) + ads::kCountPos);
+  const std::int32_t programCount =
+      ads::DecodeInt(reinterpret_cast<const unsigned char*>(program.data()) + ads::kCountPos);
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string reason;
+  } cases[] = {
+      {"text", text,
+       "no NUL-padded name in the header's three fields, and the entry count " + std::to_string(textCount) +
+           " is outside 0 to 1001"},
+      {"program", program,
+       "no NUL-padded name in the header's three fields, and the entry count " + std::to_string(programCount) +
+           " is outside 0 to 1001"},
+      {"short text", "hello\n", "6 bytes with no NUL-padded name, shorter than the 100-byte header"},
+      {"empty", "", "the file is empty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = t / "file";
+    WriteFile(file, c.bytes);
+    for (std::vector<std::string> args : {std::vector<std::string>{"list", file}, {"list", "--json", file},
+                                          {"verify", file}, {"verify", "--data", file}, {"extract", file, t / "out"}}) {
+      Result r = Adspack(args);
+      EXPECT_EQ(r.status, 1) << Describe(r);
+      EXPECT_EQ(r.err, "adspack " + args[0] + ": " + file + ": not a package archive (" + c.reason + ")\n");
+      EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(Exists(t / "out"));
+  }
+  // Real archives: the head of one, and one with a single header name left whole.
+  std::string head = GoodArchive().substr(0, 10);
+  std::string spoilt = GoodArchive();
+  std::memset(&spoilt[0], 'x', 64);
+  PatchInt(spoilt, ads::kCountPos, 5000);
+  const std::pair<std::string, std::string> archives[] = {
+      {head, "truncated header: the file is 10 bytes, the entry count ends at byte 100"},
+      {spoilt, "entry count 5000: outside 0 to 1001"},
+  };
+  for (const auto& [bytes, line] : archives) {
+    WriteFile(t / "a.ads", bytes);
+    Result r = Adspack({"verify", "--data", t / "a.ads"});
+    EXPECT_EQ(r.status, 1) << Describe(r);
+    EXPECT_NE(r.out.find(t / "a.ads: " + line + "\n"), std::string::npos) << Describe(r);
+  }
 }
 
 TEST(AdspackVerify, PrintsThePathsTheInstallerWrites) {
@@ -504,14 +604,14 @@ TEST(AdspackCommandLine, HelpUsageErrorsAndStatus) {
   for (const char* cmd : {"create", "list", "verify", "extract"}) {
     Result h = Adspack({cmd, "--help"});
     EXPECT_EQ(h.status, 0) << cmd;
-    EXPECT_EQ(h.out.rfind(std::string("usage: adspack ") + cmd, 0), 0u) << h.out;
+    EXPECT_EQ(h.out.rfind(std::string("Usage: adspack ") + cmd, 0), 0u) << h.out;
   }
   EXPECT_EQ(Adspack({"--help"}).status, 0);
   struct {
     std::vector<std::string> args;
     const char* message;
   } const cases[] = {
-      {{}, "usage: adspack COMMAND"},
+      {{}, "Usage: adspack COMMAND"},
       {{"pack"}, "adspack: unknown command pack"},
       {{"create", "x"}, "adspack create: no output: give -o FILE"},
       {{"list", "--jsn", "a"}, "adspack list: unknown option --jsn"},
@@ -529,12 +629,106 @@ TEST(AdspackCommandLine, HelpUsageErrorsAndStatus) {
   EXPECT_EQ(missing.err, "adspack list: /nonexistent.ads: No such file or directory\n");
 }
 
+// The result of a command on stdout (list's listing, verify's report with
+// its problem lines); every error, and list's and extract's problems, on
+// stderr.
+TEST(AdspackCommandLine, ResultOnStdoutErrorsOnStderr) {
+  TempDir t;
+  std::string a = GoodArchive();
+  PatchInt(a, ads::kOffsetTablePos + 8, Offset(a, 1) - 1);
+  WriteFile(t / "bad.ads", a);
+  const std::string problem = t / "bad.ads: offset 2 (32169): below offset 1 (32170)";
+  const struct {
+    std::vector<std::string> args;
+    const char* out;  // how stdout begins; "" for nothing
+    std::string err;
+  } cases[] = {
+      {{"list", t / "bad.ads"}, "display name  Orvenna\n", "adspack list: " + problem + "\n"},
+      {{"extract", t / "bad.ads", t / "out"}, "",
+       "adspack extract: " + problem + "\nadspack extract: " + t / "bad.ads: not extracted; see adspack verify\n"},
+      {{"verify", t / "none.ads"}, "", "adspack verify: " + t / "none.ads: No such file or directory\n"},
+      {{"verify", "--as-installer", u8"C:\\😀", t / "bad.ads"}, "",
+       u8"adspack verify: --as-installer: \"C:\\😀\" has no exact code page 932 form\n"},
+      {{"create", "-o", t / "c.ads", t / "none"}, "", "adspack create: " + t / "none: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    Result r = Adspack(c.args);
+    EXPECT_EQ(r.status, 1) << Describe(r);
+    if (*c.out) EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << Describe(r);
+    else EXPECT_EQ(r.out, "") << Describe(r);
+    EXPECT_EQ(r.err, c.err);
+  }
+  Result v = Adspack({"verify", t / "bad.ads"});
+  EXPECT_EQ(v.out, problem + "\n" + t / "bad.ads: 1 problem\n");
+  EXPECT_EQ(v.err, "");
+}
+
+// The version of the kit's tools is the project's, from the top CMakeLists.txt.
+TEST(AdspackCommandLine, VersionIsTheProjects) {
+  const std::string cmake = ReadFile(ORV_SOURCE_DIR "/CMakeLists.txt");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(cmake, m, std::regex(R"(\nproject\((\w+) VERSION ([0-9.]+) )")));
+  Result r = Adspack({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "adspack (" + m[1].str() + " kit) " + m[2].str() + "\n");
+  EXPECT_EQ(r.err, "");
+}
+
+// The manual page that the build makes from the help texts (help2man): a
+// section for each command that the main help lists, with every option of
+// that command's help, and the version; man renders it.
+TEST(AdspackManual, ASectionForEachCommandWithItsOptions) {
+  if (std::string(ADSPACK_MANUAL).empty()) GTEST_SKIP() << "help2man was not found when this tree was configured";
+  const std::string page = ReadFile(ADSPACK_MANUAL);
+  auto roff = [](std::string s) {
+    for (std::size_t i = 0; (i = s.find('-', i)) != std::string::npos; i += 2) s.insert(i, "\\");
+    return s;
+  };
+  // "adspack (PACKAGE) VERSION" gives the footer "PACKAGE VERSION".
+  const std::string v = Adspack({"--version"}).out;
+  const std::string source = v.substr(v.find('(') + 1, v.find(')') - v.find('(') - 1) + " " +
+                             v.substr(v.find(") ") + 2, v.size() - v.find(") ") - 3);
+  EXPECT_EQ(page.find(".TH ADSPACK \"1\" "), page.find(".TH "));
+  EXPECT_NE(page.find("\" \"" + source + "\" \"User Commands\"\n"), std::string::npos) << source;
+  const std::string help = Adspack({"--help"}).out;
+  std::vector<std::string> commands;
+  std::string block = help.substr(help.find("Commands:\n"));
+  block = block.substr(0, block.find("\n\n"));
+  const std::regex commandLine(R"(\n  ([a-z]+) )"), optionLine(R"(\n  (?:-., )?(--[a-z-]+))");
+  for (auto it = std::sregex_iterator(block.begin(), block.end(), commandLine);
+       it != std::sregex_iterator(); ++it)
+    commands.push_back((*it)[1]);
+  EXPECT_EQ(commands, (std::vector<std::string>{"create", "list", "verify", "extract"}));
+  for (const std::string& cmd : commands) {
+    SCOPED_TRACE(cmd);
+    std::string upper = cmd;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const std::size_t at = page.find(".SH \"ADSPACK " + upper + "\"\n");
+    ASSERT_NE(at, std::string::npos);
+    const std::string section = page.substr(at, page.find("\n.SH ", at + 1) - at);
+    const std::string text = Adspack({cmd, "--help"}).out;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), optionLine);
+         it != std::sregex_iterator(); ++it)
+      EXPECT_NE(section.find("\\fB" + roff((*it)[1]) + "\\fR"), std::string::npos) << (*it)[1];
+  }
+  if (::access("/usr/bin/man", X_OK) != 0) return;
+  std::FILE* man = ::popen(("MANWIDTH=80 man -l '" + std::string(ADSPACK_MANUAL) + "' 2>&1").c_str(), "r");
+  ASSERT_NE(man, nullptr);
+  std::string shown;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, man)) > 0;) shown.append(buf, n);
+  EXPECT_EQ(::pclose(man), 0) << shown;
+  EXPECT_NE(shown.find("\nADSPACK VERIFY\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("--as-installer ROOT"), std::string::npos) << shown;
+}
+
 // The progress line: on a terminal for a large job, never into a file.
 TEST(AdspackProgress, OnlyOnATerminal) {
   TempDir t;
   MakeDir(t / "in");
   MakeSparse(t / "in/big.bin", 80 << 20);
-  Result quiet = Adspack({"create", "-o", t / "a.ads", t / "in"});
+  Result quiet = Adspack({"create", "--data", "-o", t / "a.ads", t / "in"});
   ASSERT_EQ(quiet.status, 0) << Describe(quiet);
   EXPECT_EQ(quiet.err, "");
 
@@ -543,7 +737,7 @@ TEST(AdspackProgress, OnlyOnATerminal) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     std::string out = t / "b.ads", in = t / "in";
-    ::execl(ADSPACK_PATH, ADSPACK_PATH, "create", "-o", out.c_str(), in.c_str(), static_cast<char*>(nullptr));
+    ::execl(ADSPACK_PATH, ADSPACK_PATH, "create", "--data", "-o", out.c_str(), in.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   std::string seen;
@@ -813,7 +1007,7 @@ TEST_F(AdspackBadInput, A15_InterruptedCreateKeepsTheOldArchive) {
               seen = ListDir(t / "out");
               ::kill(pid, SIGINT);
             }};
-  Result r = Adspack({"create", "-o", t / "out/a.ads", t / "in"}, &stop);
+  Result r = Adspack({"create", "--data", "-o", t / "out/a.ads", t / "in"}, &stop);
   EXPECT_TRUE(r.stopped);
   EXPECT_TRUE(std::regex_match(seen, std::regex(R"(\.a\.ads\.[0-9a-z]{6} a\.ads)"))) << seen;
   EXPECT_EQ(r.status, 128 + SIGINT) << Describe(r);
@@ -883,7 +1077,7 @@ TEST_F(AdspackBadInput, A18_InputSwappedAfterTheListing) {
                 ::unlink((d / "in/b.txt").c_str());
                 c.swapIn(d / "in/b.txt");
               }};
-    std::vector<std::string> args{"create", "-o", d / "out/old.ads"};
+    std::vector<std::string> args{"create", "--data", "-o", d / "out/old.ads"};
     if (c.named) args.insert(args.end(), {d / "in/a.txt", d / "in/b.txt"});
     else args.push_back(d / "in");
     Result r = Adspack(args, &stop);
@@ -906,7 +1100,7 @@ TEST_F(AdspackBadInput, A19_LinkInAFolder) {
       << Describe(r);
   EXPECT_EQ(ListDir(t / "out"), "");
   // Named on the command line, a link is the user's choice: packed as the file it points to.
-  r = Adspack({"create", "-o", t / "out/a.ads", t / "in/b.txt"});
+  r = Adspack({"create", "--data", "-o", t / "out/a.ads", t / "in/b.txt"});
   EXPECT_EQ(r.status, 0) << Describe(r);
   EXPECT_TRUE(ReadFile(t / "out/a.ads") == ads::BuildArchive({"Orvenna", "Orvenna", "Orvenna.exe"}, {{"b.txt", "keep"}}));
 }

@@ -114,7 +114,7 @@ expect_failure "kit: uninstall.exe is missing: it has not been built in this tre
   --pellisor "$t/bin/pellisor.exe" --uninstall ""
 expect_failure "kit: pellisor.exe is missing ($t/bin/none.exe)" \
   --pellisor "$t/bin/none.exe" --uninstall "$t/bin/uninstall.exe"
-expect_failure 'launch file "Start.exe": not an entry of this archive' \
+expect_failure "adspack create: --launch-file \"Start.exe\": not one of the entries from $t/product/program " \
   --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe" --launch-file Start.exe
 printf 'x' >"$t/product/data/A.txt"
 printf 'y' >"$t/product/data/a.txt"

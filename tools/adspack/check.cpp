@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -53,6 +54,30 @@ void CheckDisplayName(ArchiveView* v, const std::string& tables) {
                           NotPlain(name + ".lnk"));
 }
 
+// Why the head of a file cannot be an archive's, or "" when it can. Every
+// producer writes each header name as text ended by a NUL and padded with
+// zeros, and the count within 0 to 1001: a file with none of these marks is
+// some other file given by mistake (a text file, a program), not an
+// archive with faults, and one line saying so is more use than a problem
+// for each field. One mark is enough to read it as an archive, so that an
+// archive cut short or spoilt in a field still gets its problems named.
+std::string NotAnArchive(const std::string& head, std::int64_t size) {
+  if (size == 0) return "the file is empty";
+  for (int pos : {ads::kDisplayNamePos, ads::kFolderNamePos, ads::kLaunchFilePos}) {
+    if (head.size() <= static_cast<std::size_t>(pos)) break;
+    const std::size_t n = std::min<std::size_t>(ads::kStringFieldSize, head.size() - static_cast<std::size_t>(pos));
+    const std::string field = head.substr(static_cast<std::size_t>(pos), n);
+    const std::size_t nul = field.find('\0');
+    if (nul != std::string::npos && field.find_first_not_of('\0', nul) == std::string::npos) return "";
+  }
+  if (head.size() < static_cast<std::size_t>(ads::kCountPos + ads::kIntFieldSize))
+    return std::to_string(size) + " bytes with no NUL-padded name, shorter than the 100-byte header";
+  const std::int32_t n = ads::DecodeInt(reinterpret_cast<const unsigned char*>(head.data()) + ads::kCountPos);
+  if (n >= 0 && n <= ads::kMaxEntries) return "";
+  return "no NUL-padded name in the header's three fields, and the entry count " + std::to_string(n) +
+         " is outside 0 to 1001";
+}
+
 }  // namespace
 
 bool ReadArchive(const std::string& path, ArchiveKind kind, ArchiveView* v, std::string* error) {
@@ -88,6 +113,11 @@ bool ReadArchive(const std::string& path, ArchiveKind kind, ArchiveView* v, std:
     return false;
   }
   tables.resize(got);
+  const std::string notAnArchive = NotAnArchive(tables, v->fileSize);
+  if (!notAnArchive.empty()) {
+    *error = path + ": not a package archive (" + notAnArchive + ")";
+    return false;
+  }
   auto& problems = v->problems;
   const std::int64_t size = v->fileSize;
 

@@ -28,7 +28,7 @@ enum class ArchiveKind { kProgram, kData };
 // Reads the tables of the archive at `path` (never its entries' bytes).
 // The program archive's header names must also be usable by the installer;
 // the data archive's are never read. False with *error when the file cannot
-// be read at all.
+// be read at all, or cannot be an archive at all (one line for all).
 bool ReadArchive(const std::string& path, ArchiveKind kind, ArchiveView* view, std::string* error);
 
 }  // namespace adspack

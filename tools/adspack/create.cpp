@@ -309,11 +309,14 @@ int Create(const Args& args) {
   ads::HeaderNames header;
   DisplayName(args.Get("--display-name", kDefaultDisplayName), &header.displayName, &errors);
   Cp932Name(args.Get("--folder-name", kDefaultFolderName), "--folder-name", &header.folderName, &errors);
-  Cp932Name(args.Get("--launch-file", kDefaultLaunchFile), "--launch-file", &header.launchFile, &errors);
+  const std::string launchUtf8 = args.Get("--launch-file", kDefaultLaunchFile);
+  const bool launchNamed = Cp932Name(launchUtf8, "--launch-file", &header.launchFile, &errors);
 
   Descriptors open;
   std::vector<Input> inputs;
+  const std::size_t errorsBefore = errors.size();
   for (const std::string& path : args.operands) Collect(path, &open, &inputs, &errors);
+  const bool collected = errors.size() == errorsBefore;
 
   // Same bytes for the same files: order by the names' code page 932 bytes.
   std::stable_sort(inputs.begin(), inputs.end(), [](const Input& a, const Input& b) { return a.name < b.name; });
@@ -327,6 +330,15 @@ int Create(const Args& args) {
                                                       : "\"" + other.utf8Name + "\" and \"" + in.utf8Name +
                                                             "\" are the same file on Windows (case is not told apart)"));
     }
+  }
+  // The desktop shortcut starts the launch file from the install folder:
+  // the program archive must hold it, as verify checks. Not said when an
+  // input was refused, as the launch file may be that one.
+  if (!args.Has("--data") && launchNamed && collected && !seen.count(FoldKey(header.launchFile))) {
+    std::string from;
+    for (const std::string& path : args.operands) from += (from.empty() ? "" : ", ") + path;
+    errors.push_back("--launch-file \"" + launchUtf8 + "\": not one of the entries from " + from +
+                     " (the desktop shortcut starts it; --data packs a data archive, which needs none)");
   }
   // The output's folder is the user's path (a link there is followed); the
   // output itself, when it exists, must be a regular file.

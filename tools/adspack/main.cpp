@@ -22,8 +22,7 @@ struct Command {
 };
 
 const char kCreateHelp[] =
-    "usage: adspack create -o FILE [--display-name NAME] [--folder-name NAME]\n"
-    "                      [--launch-file NAME] PATH...\n"
+    "Usage: adspack create [OPTION]... -o FILE PATH...\n"
     "\n"
     "Packs files into a package archive. A PATH that is a folder adds the files\n"
     "in it; a subfolder is an error, as archives hold no folders. Each entry is\n"
@@ -32,35 +31,46 @@ const char kCreateHelp[] =
     "31 bytes in it, that are not plain Windows file names, or that would be\n"
     "the same file on Windows (letters compared without case). At most 1001\n"
     "entries and less than 2 GiB in all. Entries are sorted by name, so the\n"
-    "same files always give the same archive. FILE is written only when all\n"
-    "went well; on any error nothing is left behind.\n"
+    "same files always give the same archive. The launch file must be one of\n"
+    "the entries (the program archive), unless --data is given. FILE is written\n"
+    "only when all went well; on any error nothing is left behind. Errors go to\n"
+    "stderr; nothing is printed on stdout.\n"
     "\n"
     "  -o, --output FILE    the archive to write\n"
     "  --display-name NAME  product name for the dialog and the shortcut (Orvenna)\n"
     "  --folder-name NAME   install folder under the install root (Orvenna)\n"
-    "  --launch-file NAME   program the desktop shortcut starts (Orvenna.exe)\n";
+    "  --launch-file NAME   program the desktop shortcut starts (Orvenna.exe)\n"
+    "  --data               FILE is the data archive: its header names are\n"
+    "                       written but never read, so the launch file need not\n"
+    "                       be an entry\n";
 
 const char kListHelp[] =
-    "usage: adspack list [--json] FILE\n"
+    "Usage: adspack list [--json] FILE\n"
     "\n"
     "Shows the header names and every entry: index, size, offset and name (in\n"
-    "UTF-8; bytes that are not code page 932 text are shown as \\xNN). Problems\n"
-    "of the archive go to stderr and give exit status 1.\n"
+    "UTF-8; bytes that are not code page 932 text are shown as \\xNN), on\n"
+    "stdout. Problems of the archive go to stderr and give exit status 1; a\n"
+    "file that is no package archive at all gets one line saying so.\n"
     "\n"
     "  --json   one JSON object: display_name, folder_name, launch_file, count,\n"
     "           size, entries [{index, name, name_cp932 (hex), size, offset}],\n"
     "           problems\n";
 
 const char kVerifyHelp[] =
-    "usage: adspack verify [--data] [--as-installer ROOT] FILE\n"
+    "Usage: adspack verify [--data] [--as-installer ROOT] FILE\n"
     "\n"
     "Checks every rule of the format: the header is complete, the entry count\n"
     "is 0 to 1001, every name field that is read has its NUL, every name is a\n"
     "plain file name and code page 932 text, no two names are the same file on\n"
     "Windows, the offsets do not decrease and stay within the file, the file is\n"
     "smaller than 2 GiB. For the program archive (the default) the header names\n"
-    "must be plain file names and the launch file one of the entries. Prints\n"
-    "one line per problem; exit status 1 when there is any.\n"
+    "must be plain file names and the launch file one of the entries.\n"
+    "\n"
+    "The report is the result, on stdout: one line per problem and a count of\n"
+    "them (exit status 1), or one line \"FILE: ok\" with the entries and size.\n"
+    "An error that stops the check goes to stderr with exit status 1: the file\n"
+    "cannot be read, or is no package archive at all (a text file, say: one\n"
+    "line, in place of a problem for each field).\n"
     "\n"
     "  --data               FILE is the data archive: its header names are not read\n"
     "  --as-installer ROOT  also print the folders and files that the installer\n"
@@ -71,33 +81,42 @@ const char kVerifyHelp[] =
     "                       are problems.\n";
 
 const char kExtractHelp[] =
-    "usage: adspack extract [--overwrite] [--raw-names] FILE DIR\n"
+    "Usage: adspack extract [--overwrite] [--raw-names] FILE DIR\n"
     "\n"
     "Writes every entry of the archive into DIR (made if missing), with the\n"
     "copy code the installer uses. The archive is checked first; an archive\n"
-    "with problems is not extracted. Files are named in UTF-8. Existing files\n"
-    "are not replaced unless --overwrite is given. On an error, the files this\n"
-    "run made are removed again.\n"
+    "with problems is not extracted (they go to stderr, as all its errors do).\n"
+    "Files are named in UTF-8. Existing files are not replaced unless\n"
+    "--overwrite is given. On an error, the files this run made are removed\n"
+    "again.\n"
     "\n"
     "  --overwrite   replace files that exist in DIR (never a link or a folder)\n"
     "  --raw-names   name the files with the code page 932 bytes of the archive\n";
 
 const char kMainHelp[] =
-    "usage: adspack COMMAND [OPTION]... ARG...\n"
+    "Usage: adspack COMMAND [OPTION]... ARG...\n"
     "\n"
     "The package archives of the installation kit (dataa.ads, datab.ads).\n"
     "\n"
+    "Commands:\n"
     "  create -o FILE PATH...   pack files into an archive\n"
     "  list [--json] FILE       show the header names and the entries\n"
     "  verify FILE              check the archive against the format\n"
     "  extract FILE DIR         write the entries into a folder\n"
     "\n"
-    "adspack COMMAND --help shows the options of a command. Exit status: 0 done,\n"
-    "1 the job failed or the archive has problems, 2 wrong command line.\n";
+    "  --help      this help; adspack COMMAND --help shows a command's options\n"
+    "  --version   the version of the kit's tools\n"
+    "\n"
+    "Output: the result of a command goes to stdout (the listing of list, the\n"
+    "report of verify, whose problem lines are its result); every error, and\n"
+    "every problem that list or extract finds, goes to stderr. Exit status: 0\n"
+    "done, 1 the job failed or the archive has problems, 2 wrong command line.\n";
+
+const char kVersion[] = "adspack (" ORV_PROJECT_NAME " kit) " ORV_PROJECT_VERSION "\n";
 
 const Command kCommands[] = {
     {"create", Create, {{"-o", true}, {"--output", true}, {"--display-name", true}, {"--folder-name", true},
-                        {"--launch-file", true}}, 1, static_cast<std::size_t>(-1), kCreateHelp},
+                        {"--launch-file", true}, {"--data", false}}, 1, static_cast<std::size_t>(-1), kCreateHelp},
     {"list", List, {{"--json", false}}, 1, 1, kListHelp},
     {"verify", Verify, {{"--data", false}, {"--as-installer", true}}, 1, 1, kVerifyHelp},
     {"extract", Extract, {{"--overwrite", false}, {"--raw-names", false}}, 2, 2, kExtractHelp},
@@ -147,6 +166,10 @@ bool IsHelp(const char* a) { return std::strcmp(a, "--help") == 0 || std::strcmp
 
 int main(int argc, char** argv) {
   using namespace adspack;
+  if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::fputs(kVersion, stdout);
+    return 0;
+  }
   if (argc < 2 || IsHelp(argv[1])) {
     std::fputs(kMainHelp, argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;

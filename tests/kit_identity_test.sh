@@ -39,7 +39,7 @@ uninstall_block() {  # FILE-VERSION PRODUCT-VERSION PUBLISHER COPYRIGHT-LINE NUM
 # Every option, with the characters that a resource script escapes.
 product='2.1 ベータ'
 publisher='株式会社オルヴェンナ "Orvenna" C:\temp\new\ ¥ ; ${X} @Y@'
-copyright='© 2026 オルヴェンナ 🙂 ??/'
+copyright='© 2026 オルヴェンナ 🙂 ??/ ", VALUE "Comments", "\'
 ./scripts/build.sh --dist "$t/dist" --product-version "$product" --file-version 02.1.0.65535 \
   --publisher "$publisher" --copyright "$copyright" >"$t/log" 2>&1 || { cat "$t/log"; fail "build.sh with every option"; }
 (cd "$t/dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS"

@@ -7,7 +7,9 @@ cd "$(dirname "$0")/.."
 usage() {
   cat <<'USAGE'
 usage: ./scripts/build.sh [--display-name N] [--folder-name N] [--launch-file N]
-                          [--volume-label LABEL] [--dist DIR] [PRODUCT_DIR]
+                          [--volume-label LABEL] [--product-version TEXT]
+                          [--file-version A.B.C.D] [--publisher TEXT] [--copyright TEXT]
+                          [--dist DIR] [PRODUCT_DIR]
                           [--sign-pkcs12 FILE (--sign-password-env NAME | --sign-password-file FILE)
                            [--timestamp-url URL]]
 
@@ -27,6 +29,14 @@ is packed, with its Orvenna.exe built here.
                     (all three default to Orvenna, Orvenna, Orvenna.exe)
   --volume-label LABEL  the image's volume label, 1-32 of A-Z 0-9 _ (default:
                     the display name in capitals, spaces as _; else ORVENNA)
+  --product-version TEXT  ProductVersion of both programs' version blocks
+                    (as "2.1 beta"; default the file version, else their own)
+  --file-version A.B.C.D  their file and product version numbers and the
+                    FileVersion text: four numbers 0-65535
+  --publisher TEXT  their CompanyName
+  --copyright TEXT  their LegalCopyright
+                    (texts in UTF-8, up to 256 characters, no control
+                    characters; an empty value keeps the programs' own)
   --dist DIR        where the kit goes
   --sign-pkcs12 FILE         sign and verify both programs with this key and certificate
   --sign-password-env NAME   its password is in the environment variable NAME, or
@@ -36,6 +46,7 @@ USAGE
 }
 
 names=() dist=dist product="" sign=()
+product_version="" file_version="" publisher="" copyright=""
 while [ $# -gt 0 ]; do
   case $1 in
     --display-name|--folder-name|--launch-file|--volume-label)
@@ -44,12 +55,51 @@ while [ $# -gt 0 ]; do
     --sign-pkcs12|--sign-password-env|--sign-password-file|--timestamp-url)
       [ $# -ge 2 ] || { echo "build: $1 needs a value" >&2; exit 2; }
       sign+=("$1" "$2"); shift 2 ;;
+    --product-version) [ $# -ge 2 ] || { echo "build: $1 needs a value" >&2; exit 2; }; product_version=$2; shift 2 ;;
+    --file-version) [ $# -ge 2 ] || { echo "build: $1 needs a value" >&2; exit 2; }; file_version=$2; shift 2 ;;
+    --publisher) [ $# -ge 2 ] || { echo "build: $1 needs a value" >&2; exit 2; }; publisher=$2; shift 2 ;;
+    --copyright) [ $# -ge 2 ] || { echo "build: $1 needs a value" >&2; exit 2; }; copyright=$2; shift 2 ;;
     --dist) [ $# -ge 2 ] || { echo "build: --dist needs a value" >&2; exit 2; }; dist=$2; shift 2 ;;
     -h|--help) usage; exit 0 ;;
     -*) echo "build: unknown option $1" >&2; usage >&2; exit 2 ;;
     *) [ -z "$product" ] || { echo "build: one PRODUCT_DIR only" >&2; exit 2; }; product=$1; shift ;;
   esac
 done
+# The version blocks take these as they are: refuse what they cannot hold.
+check_version_text() {
+  local option=$1 text=$2 units LC_ALL=C
+  [ -n "$text" ] || return 0
+  if ! units=$(printf '%s' "$text" | iconv -f UTF-8 -t UTF-16LE 2>/dev/null | wc -c); then
+    echo "build: $option: the text is not UTF-8" >&2
+    exit 2
+  fi
+  if [[ $text =~ [[:cntrl:]] ]]; then
+    echo "build: $option: a control character (a line break, a tab ...) cannot go into a version block" >&2
+    exit 2
+  fi
+  if [ $((units / 2)) -gt 256 ]; then
+    echo "build: $option: the text is longer than 256 characters" >&2
+    exit 2
+  fi
+}
+check_file_version() {
+  local n
+  if [[ -n $1 && ! $1 =~ ^[0-9]{1,5}\.[0-9]{1,5}\.[0-9]{1,5}\.[0-9]{1,5}$ ]]; then
+    echo "build: --file-version \"$1\": give four numbers 0-65535, as 2.1.0.5" >&2
+    exit 2
+  fi
+  for n in ${1//./ }; do
+    if [ $((10#$n)) -gt 65535 ]; then
+      echo "build: --file-version \"$1\": $n is more than 65535" >&2
+      exit 2
+    fi
+  done
+}
+check_file_version "$file_version"
+check_version_text --product-version "$product_version"
+check_version_text --publisher "$publisher"
+check_version_text --copyright "$copyright"
+
 if [ -n "$product" ]; then
   for sub in program data; do
     if [ ! -d "$product/$sub" ]; then
@@ -64,9 +114,11 @@ fi
 source scripts/lib.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 mkdir -p build
-for preset in win32 host; do
-  configure_logged "build/$preset.configure.log" --preset "$preset"
-done
+# Every setting is stated, so that none stays from an earlier build.
+configure_logged build/win32.configure.log --preset win32 \
+  "-DORV_PRODUCT_VERSION:STRING=$product_version" "-DORV_FILE_VERSION:STRING=$file_version" \
+  "-DORV_PUBLISHER:STRING=$publisher" "-DORV_COPYRIGHT:STRING=$copyright"
+configure_logged build/host.configure.log --preset host
 echo "build: Windows programs (build/win32)"
 cmake --build --preset win32 -j "$jobs"
 echo "build: adspack (build/host)"

@@ -160,4 +160,24 @@ grep -q 'note: uninstall.exe removes' "$t/log" || fail "no note on the uninstall
 mkdir -p "$t/noprogram/data"
 if "$repo/scripts/build.sh" "$t/noprogram" >"$t/log" 2>&1; then fail "build.sh took a folder without program/"; fi
 grep -qF "$t/noprogram/program/ is missing" "$t/log" || { cat "$t/log"; fail "build.sh message"; }
+# It refuses what the programs' version blocks cannot hold, before building.
+refused() {
+  local message=$1 status=0
+  shift
+  "$repo/scripts/build.sh" --dist "$t/never" "$@" >"$t/log" 2>&1 || status=$?
+  [ $status -eq 2 ] || { cat "$t/log"; fail "build.sh $*: status $status, not 2"; }
+  grep -qF -- "$message" "$t/log" || { cat "$t/log"; fail "build.sh $*: no message: $message"; }
+  [ ! -e "$t/never" ] || fail "build.sh $*: made $t/never"
+}
+refused 'give four numbers 0-65535' --file-version 2.1.0
+refused 'give four numbers 0-65535' --file-version 2.1.0.5.6
+refused 'give four numbers 0-65535' --file-version 2.1.x.5
+refused 'give four numbers 0-65535' --file-version ' 2.1.0.5'
+refused 'give four numbers 0-65535' --file-version -1.0.0.0
+refused '65536 is more than 65535' --file-version 1.0.0.65536
+refused '--publisher needs a value' --publisher
+refused '--copyright: a control character' --copyright "$(printf '(C) 2026\nOrvenna')"
+refused '--product-version: a control character' --product-version "$(printf '2.1\tbeta')"
+refused '--publisher: the text is not UTF-8' --publisher "$(printf 'Orvenna \x93\x8c')"
+refused '--copyright: the text is longer than 256 characters' --copyright "$(printf 'あ%.0s' {1..257})"
 echo "kit tests passed"

@@ -3,7 +3,9 @@
 # $desktop and a fresh prefix at $WINEPREFIX with the display up.
 # shellcheck shell=bash
 
-TRY_TIMEOUT=${ORV_TRY_KIT_TIMEOUT:-30}
+TRY_TIMEOUT=30
+# How long the product's window may take to come up.
+PRODUCT_TIMEOUT=${ORV_TRY_KIT_TIMEOUT:-30}
 
 # The driver: the one the tests pass, else the win32 build's, built if missing.
 try_guidriver() {
@@ -66,19 +68,19 @@ step_shortcut() {
   wine start /unix "$desktop/$display.lnk" >"$dir/shortcut.log" 2>&1 </dev/null &
   local win i
   if [ "$launch" = Orvenna.exe ]; then
-    win=$(drive wait -t $((TRY_TIMEOUT * 1000)) OrvennaSampleWindow Orvenna) ||
-      { WHY="the window \"Orvenna\" did not appear within $TRY_TIMEOUT s"; shot shortcut; return 1; }
+    win=$(drive wait -t $((PRODUCT_TIMEOUT * 1000)) OrvennaSampleWindow Orvenna) ||
+      { WHY="the window \"Orvenna\" did not appear within $PRODUCT_TIMEOUT s"; shot shortcut; return 1; }
     shot shortcut
     drive syscmd "$win" 0xF060
     drive gone "$win" || { WHY="the window \"Orvenna\" did not close"; return 1; }
   else
-    for ((i = 0; i < TRY_TIMEOUT * 2; i++)); do
+    for ((i = 0; i < PRODUCT_TIMEOUT * 2; i++)); do
       win=$(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | head -n 1) || true
       [ -n "$win" ] && break
       sleep 0.5
     done
     shot shortcut
-    [ -n "$win" ] || { WHY="no window of $launch appeared within $TRY_TIMEOUT s"; return 1; }
+    [ -n "$win" ] || { WHY="no window of $launch appeared within $PRODUCT_TIMEOUT s"; return 1; }
     NOTE=" (the window \"$win\" of $launch)"
     # The product's own way out is not known: end every Windows program.
     wineserver -k
@@ -112,6 +114,8 @@ auto_round() {
   try_guidriver
   try_header_names
   ln -sfn "$(realpath "$dist")" "$WINEPREFIX/dosdevices/d:"
+  # One server for the round (the prefix's set-up may still have its own).
+  wineserver -w
   wine_server_warm "$dir/wineserver.log"
   local passed="" step
   for step in install shortcut uninstall; do

@@ -24,6 +24,13 @@ copy_sources() {
 copy_sources "$repo" "$t/a/src"
 copy_sources "$repo" "$t/second-build/src"
 
+# The copies are no checkouts: both builds take the date that build.sh
+# would take from this one.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git -C "$repo" log -1 --format=%ct 2>/dev/null) || SOURCE_DATE_EPOCH=1700000000
+fi
+export SOURCE_DATE_EPOCH
+
 # The two builds run side by side, the second two seconds later: a link time
 # stamp (seconds) differs between them.
 start=$(date +%s)

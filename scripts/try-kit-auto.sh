@@ -35,6 +35,7 @@ ends_within() {
 # sample's: the shortcut is DISPLAY.lnk and starts LAUNCH.
 try_header_names() {
   display=Orvenna launch=Orvenna.exe
+  local list
   local adspack=build/host/tools/adspack/adspack
   [ -x "$adspack" ] || return 0
   list=$("$adspack" list "$dist/dataa.ads" 2>/dev/null) || return 0

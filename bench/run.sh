@@ -19,7 +19,7 @@
 set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
+./scripts/setup.sh test
 # shellcheck source=scripts/lib.sh
 source scripts/lib.sh
 repo=$PWD

@@ -6,7 +6,7 @@
 # build/fuzz/artifacts/<target>/. Usage: fuzz/run.sh [SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
+./scripts/setup.sh test
 # shellcheck source=scripts/lib.sh
 source scripts/lib.sh
 

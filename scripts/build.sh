@@ -109,7 +109,12 @@ if [ -n "$product" ]; then
   done
 fi
 
-./scripts/setup.sh
+./scripts/setup.sh build
+# Steps that need a date take this one, the last commit's by default, so that
+# two builds of the same sources give the same kit.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ] && epoch=$(git log -1 --format=%ct 2>/dev/null); then
+  export SOURCE_DATE_EPOCH=$epoch
+fi
 # shellcheck source=scripts/lib.sh
 source scripts/lib.sh
 jobs=$(nproc 2>/dev/null || echo 2)

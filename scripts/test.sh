@@ -4,7 +4,7 @@
 # Wine prefix and X display of this run's own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
+./scripts/setup.sh test
 # shellcheck source=scripts/lib.sh
 source scripts/lib.sh
 

@@ -8,12 +8,18 @@ cd "$(dirname "$0")/.."
 usage() {
   cat <<'USAGE'
 usage: ./scripts/try-kit.sh [--fresh] [--dist DIR] [pellisor|uninstall|shortcut]
+       ./scripts/try-kit.sh --auto [--dist DIR]
 
   pellisor   run the installer (the default)
   uninstall  run the uninstaller
   shortcut   open the desktop shortcut that the installer wrote
   --fresh    start from a new Wine prefix
   --dist DIR the kit to try (default dist/)
+  --auto     the whole round without a person, on Xvfb in a new prefix of
+             its own: install with the default root, open the desktop
+             shortcut and wait for the product's window, uninstall; a
+             screenshot of each step in build/try-kit/, one verdict line,
+             status 0 if every step passed
 
 With DISPLAY set the program opens there and the script waits for it to end.
 Without one it runs on Xvfb, saves a screenshot to build/try-kit/screen.png
@@ -21,10 +27,11 @@ once the window is up, and ends the program.
 USAGE
 }
 
-what=pellisor dist=dist fresh=0
+what=pellisor dist=dist fresh=0 auto=0
 while [ $# -gt 0 ]; do
   case $1 in
     --fresh) fresh=1; shift ;;
+    --auto) auto=1; shift ;;
     --dist) dist=${2:?--dist needs a value}; shift 2 ;;
     -h|--help) usage; exit 0 ;;
     pellisor|uninstall|shortcut) what=$1; shift ;;
@@ -36,12 +43,19 @@ for f in pellisor.exe uninstall.exe dataa.ads datab.ads; do
 done
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || { echo "try-kit: $dist does not match its SHA256SUMS" >&2; exit 1; }
 
-dir=$PWD/build/try-kit
+./scripts/setup.sh test
+dir=${ORV_TRY_KIT_DIR:-$PWD/build/try-kit}
 mkdir -p "$dir"
 # shellcheck source=scripts/wine-env.sh
 source scripts/wine-env.sh
 wine_env_common
 export WINEPREFIX=$dir/prefix
+if [ $auto -eq 1 ]; then
+  # Its own display and prefix: the one kept for trying by hand stays as it is.
+  export WINEPREFIX=$dir/auto-prefix
+  unset DISPLAY
+  fresh=1
+fi
 
 virtual=0
 cleanup() {
@@ -68,6 +82,12 @@ if [ $virtual -eq 1 ]; then
 fi
 
 desktop=$WINEPREFIX/drive_c/users/$(id -un)/Desktop
+if [ $auto -eq 1 ]; then
+  # shellcheck source=scripts/try-kit-auto.sh
+  source scripts/try-kit-auto.sh
+  auto_round
+  exit $?
+fi
 case $what in
   pellisor) cmd=(wine "$dist/pellisor.exe"); title="インストーラ" ;;
   uninstall) cmd=(wine "$dist/uninstall.exe"); title="アンインストール" ;;

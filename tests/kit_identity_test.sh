@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The kit build's identity options, end to end in a copy of this tree (its
 # own build/, so that the tree under test keeps its programs): both
-# programs' version blocks read back from dist/ by our own reader; a second
+# programs' version blocks read back from dist/ by our own reader, for a
+# kit with every option, signed, and its image checked; a second
 # kit with only a file version keeps nothing of the first one's texts; a
 # configure by preset, as scripts/test.sh does it, gives the programs their
 # own blocks again.
@@ -36,18 +37,37 @@ uninstall_block() {  # FILE-VERSION PRODUCT-VERSION PUBLISHER COPYRIGHT-LINE NUM
     "041104b0 ProductVersion=$2" "Translation 0411 1200"
 }
 
-# Every option, with the characters that a resource script escapes.
+# Every option, with the characters that a resource script escapes, and a
+# signature with a throw-away certificate and a volume label: the kit a
+# vendor ships.
+source "$repo/tests/support/signing-cert.sh"
+make_signing_cert "$t/cert" vendor 'pass word'
+printf '%s\n' 'pass word' >"$t/cert/pass"
+chmod 600 "$t/cert/pass"
 product='2.1 ベータ'
 publisher='株式会社オルヴェンナ "Orvenna" C:\temp\new\ ¥ ; ${X} @Y@'
 copyright='© 2026 オルヴェンナ 🙂 ??/ ", VALUE "Comments", "\'
 ./scripts/build.sh --dist "$t/dist" --product-version "$product" --file-version 02.1.0.65535 \
-  --publisher "$publisher" --copyright "$copyright" >"$t/log" 2>&1 || { cat "$t/log"; fail "build.sh with every option"; }
+  --publisher "$publisher" --copyright "$copyright" --volume-label ORVENNA_21 \
+  --sign-pkcs12 "$t/cert/vendor.p12" --sign-password-file "$t/cert/pass" >"$t/log" 2>&1 ||
+  { cat "$t/log"; fail "build.sh with every option"; }
 (cd "$t/dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS"
+for exe in pellisor.exe uninstall.exe; do
+  osslsigncode verify -CAfile "$t/cert/vendor.pem" -in "$t/dist/$exe" >"$t/verify" 2>&1 ||
+    { cat "$t/verify"; fail "$exe: signature"; }
+done
+# The image: the same files and autorun.inf, the label, the checksums true inside.
+osirrox -indev "$t/dist.iso" -extract / "$t/medium" >"$t/log" 2>&1 || { cat "$t/log"; fail "image extract"; }
+[ "$(ls "$t/medium" | sort | tr '\n' ' ')" = "SHA256SUMS autorun.inf dataa.ads datab.ads pellisor.exe uninstall.exe " ] ||
+  fail "image listing: $(ls "$t/medium" | tr '\n' ' ')"
+for f in SHA256SUMS dataa.ads datab.ads pellisor.exe uninstall.exe; do cmp -s "$t/medium/$f" "$t/dist/$f" || fail "image: $f"; done
+(cd "$t/medium" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS inside the image"
+xorriso -indev "$t/dist.iso" -pvd_info 2>/dev/null | grep -q "^Volume Id *: ORVENNA_21$" || fail "volume label"
 block "pellisor.exe, every option" "$t/dist/pellisor.exe" \
   "$(pellisor_block 2.1.0.65535 "$product" "$publisher" "$copyright" 2.1.0.65535)"
 block "uninstall.exe, every option" "$t/dist/uninstall.exe" \
   "$(uninstall_block 2.1.0.65535 "$product" "$publisher" "$copyright" 2.1.0.65535)"
-echo "ok: every option"
+echo "ok: every option, signed, with its image"
 
 # Only a file version: it is the product version too; the other texts are
 # the programs' own again.

@@ -4,11 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/win32/win32.h"
+#include "framework/win32/wide_text.h"
 
 namespace {
-
-UINT FileCodePage() { return ::AreFileApisANSI() ? CP_ACP : CP_OEMCP; }
 
 // The program's full path from the wide call, whole (up to the longest
 // path the system has, the \\?\ form); empty if the call fails.

@@ -1,6 +1,7 @@
 #include "installer/win32/install_platform.h"
 
 #include "framework/win32/app.h"
+#include "framework/win32/wide_text.h"
 #include "framework/win32/win32.h"
 #include "installer/shell_link.h"
 
@@ -11,30 +12,9 @@
 
 namespace {
 
-// The path in UTF-16, from code page 932 exactly; false if it has no form.
-bool Widen(const char* path, std::wstring* wide) {
-  const int n = ::MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
-  if (n < 1) return false;
-  wide->assign(static_cast<std::size_t>(n), L'\0');
-  if (::MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, path, -1, &(*wide)[0], n) != n) return false;
-  wide->resize(static_cast<std::size_t>(n) - 1);
-  return true;
-}
-
 bool IsPlainFolder(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
          (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
-}
-
-// Names as the file system compares them: each character upper-cased on
-// its own, no linguistic rules.
-std::wstring UpperCase(const std::wstring& s) {
-  std::wstring out(s.size(), L'\0');
-  if (s.empty() ||
-      ::LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, s.data(), static_cast<int>(s.size()), &out[0],
-                     static_cast<int>(out.size())) != static_cast<int>(s.size()))
-    return s;
-  return out;
 }
 
 // The entry of the folder at `path` as its parent lists it: its own (long)
@@ -47,7 +27,7 @@ bool Listed(const std::wstring& path, WIN32_FIND_DATAW* found) {
 
 bool SameName(const wchar_t* name, const char* wanted) {
   std::wstring wide;
-  return Widen(wanted, &wide) && UpperCase(name) == UpperCase(wide);
+  return ToWide(wanted, &wide) && SameFileName(name, wide);
 }
 
 // Well-known accounts, laid out as the system's SID structure.
@@ -198,7 +178,7 @@ std::unique_ptr<FolderHold> Win32InstallPlatform::HoldFolder(const char* path, c
                                                               bool* absent) {
   *absent = false;
   std::wstring wide;
-  if (!Widen(path, &wide)) return nullptr;
+  if (!ToWide(path, &wide)) return nullptr;
   // Listing access makes the share mode count (an open for attributes
   // alone is never blocked by it, nor blocks anything); no FILE_SHARE_DELETE.
   DWORD access = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE;

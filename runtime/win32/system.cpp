@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/win32/wide_text.h"
 #include "framework/win_path.h"
 
 namespace rt {
@@ -31,13 +32,10 @@ int g_pointer = vbDefault;
 // path (an unset ALLUSERSPROFILE gives "\Orvenna D") is relative to the
 // current folder or drive, "." and ".." are resolved. 0 or the Windows error.
 DWORD WidePath(const char* path, std::wstring* out) {
-  if (!path) return ERROR_INVALID_NAME;
-  // The code page the A functions read paths in: 932 on the systems the
+  // In the code page the A functions read paths in: 932 on the systems the
   // program is for, and the one the environment and the shell gave parts in.
-  int n = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
-  if (n <= 0) return ERROR_INVALID_NAME;
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  if (::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, &wide[0], n) != n) return ERROR_INVALID_NAME;
+  std::wstring wide;
+  if (!ToWide(path, &wide)) return ERROR_INVALID_NAME;
   std::wstring full(MAX_PATH, L'\0');
   for (;;) {
     DWORD m = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
@@ -62,16 +60,6 @@ DWORD Attributes(const std::wstring& path) { return ::GetFileAttributesW(path.c_
 // `folder` and one name in it.
 std::wstring Join(const std::wstring& folder, const std::wstring& name) {
   return !folder.empty() && folder.back() == L'\\' ? folder + name : folder + L'\\' + name;
-}
-
-// Names as the system compares them: case does not count.
-bool SameName(std::wstring a, std::wstring b) {
-  if (a.size() != b.size()) return false;
-  if (a == b) return true;
-  if (a.empty()) return false;
-  ::CharUpperBuffW(&a[0], static_cast<DWORD>(a.size()));
-  ::CharUpperBuffW(&b[0], static_cast<DWORD>(b.size()));
-  return a == b;
 }
 
 // Calls by handle that Windows XP has only in ntdll (and newer systems also
@@ -278,7 +266,7 @@ class Removal {
     if (IsLink(entry.attributes) && !IsLink(a)) return ERROR_ACCESS_DENIED;
     std::wstring actual;
     if (DWORD r = HandleName(item.get(), &actual)) return r;
-    if (!SameName(actual, name_)) return ERROR_ACCESS_DENIED;  // not the folder's own item
+    if (!SameFileName(actual, name_)) return ERROR_ACCESS_DENIED;  // not the folder's own item
 
     const bool folder = (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
     if (want == Want::File && folder) return ERROR_FILE_NOT_FOUND;  // deletion matches files only

@@ -120,9 +120,35 @@ struct Rights {
   }
 };
 
+// Whether the folder's volume keeps access rights. FAT keeps none: every
+// file there reports the owner Everyone and drops a new access list, so a
+// folder there can be neither refused by owner nor taken over. Asked by
+// handle (FileFsAttributeInformation); where it cannot be told, it is
+// taken to keep them.
+bool KeepsAccessRights(HANDLE folder) {
+  struct {
+    union {
+      LONG status;
+      void* pointer;
+    };
+    ULONG_PTR information;
+  } io;
+  struct {
+    ULONG attributes;
+    LONG maxNameLength;
+    ULONG nameLength;
+    WCHAR name[32];
+  } info;
+  using QueryFn = LONG(WINAPI*)(HANDLE, void*, void*, ULONG, int);
+  const QueryFn query = Lookup<QueryFn>(::GetModuleHandleA("ntdll.dll"), "NtQueryVolumeInformationFile");
+  if (!query || query(folder, &io, &info, sizeof info, 5 /* FileFsAttributeInformation */) < 0) return true;
+  return (info.attributes & FILE_PERSISTENT_ACLS) != 0;
+}
+
 // A shared data folder is written into only once it is ours and closed to
 // other users: one that another user made is refused (see OwnedByUs).
 bool Secure(HANDLE folder) {
+  if (!KeepsAccessRights(folder)) return true;
   Rights rights;
   return rights.Load() && rights.OwnedByUs(folder) && rights.MakeAdministratorsOwn(folder);
 }

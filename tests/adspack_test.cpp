@@ -1105,6 +1105,54 @@ TEST_F(AdspackBadInput, A19_LinkInAFolder) {
   EXPECT_TRUE(ReadFile(t / "out/a.ads") == ads::BuildArchive({"Orvenna", "Orvenna", "Orvenna.exe"}, {{"b.txt", "keep"}}));
 }
 
+// --overwrite replaces an old file only once the run has worked: a run
+// that fails or is interrupted after an old file's name was taken puts the
+// old file back (its other names too), as it does with the files it made.
+TEST_F(AdspackBadInput, A20_OverwriteThatFailsKeepsTheOldFiles) {
+  const std::string archive = t / "a.ads";
+  const struct {
+    const char* name;
+    int stopAt;
+    std::function<void(pid_t)> meanwhile;
+    int status;
+  } cases[] = {
+      {"cut short inside b.txt", 1,
+       [&](pid_t) { ASSERT_EQ(::truncate(archive.c_str(), ads::DataStart(3) + 5 + 2), 0); }, 1},
+      {"SIGTERM before c.txt", 2, [](pid_t pid) { ::kill(pid, SIGTERM); }, 128 + SIGTERM},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(archive, ArchiveFrom(kThree));
+    TempDir d;
+    const std::string out = d / "out";
+    MakeDir(out);
+    WriteFile(out + "/a.txt", "old a");
+    WriteFile(out + "/b.txt", "old b");
+    WriteFile(d / "victim", "old c");
+    ASSERT_EQ(::link((d / "victim").c_str(), (out + "/c.txt").c_str()), 0);
+    Stop stop{c.stopAt, c.meanwhile};
+    Result r = Adspack({"extract", "--overwrite", archive, out}, &stop);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.status, c.status) << Describe(r);
+    EXPECT_EQ(ListDir(out), "a.txt b.txt c.txt");
+    EXPECT_EQ(ReadFile(out + "/a.txt"), "old a");
+    EXPECT_EQ(ReadFile(out + "/b.txt"), "old b");
+    EXPECT_EQ(ReadFile(out + "/c.txt"), "old c");
+    struct stat st;
+    ASSERT_EQ(::lstat((d / "victim").c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 2u);
+  }
+  // The run that works leaves the new files only, and no other name.
+  WriteFile(archive, ArchiveFrom(kThree));
+  TempDir d;
+  MakeDir(d / "out");
+  WriteFile(d / "out/a.txt", "old a");
+  Result r = Adspack({"extract", "--overwrite", archive, d / "out"});
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(ListDir(d / "out"), "a.txt b.txt c.txt");
+  EXPECT_EQ(ReadFile(d / "out/a.txt"), Pattern(0, 5));
+}
+
 TEST(AdspackBadInputCatalogue, DocumentListsTheseRows) {
   const std::string ids = DocumentRowIds(ORV_SOURCE_DIR "/docs/bad-input.md", std::regex(R"(^\| (A[0-9]+) \|)"));
   const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();

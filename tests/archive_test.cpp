@@ -201,7 +201,8 @@ TEST(NameRuleTest, ShortNameFormsAreRefused) {
   }
   const char* plain[] = {
       "a~b long name.txt", "Orvenna ~1", "ORVENNA~1",
-      "COMMON~12",  // 9 characters: Windows shortens the first part for a second digit ("COMMO~12") "ORVENN~1.EXEX", "AB~1.B.C", "README.T~1", ".~1",
+      "COMMON~12",  // 9 characters: Windows shortens the first part for a second digit ("COMMO~12")
+      "ORVENN~1.EXEX", "AB~1.B.C", "README.T~1", ".~1",
       "オルヴェンナア~1",  // 9 characters
       "ＯＲ～１.EXE", "AB～1", "～",  // the full-width tilde
       "ミ1.txt", "×1.dat", "ミミミ", "ミ",   // trail byte 0x7E before a digit

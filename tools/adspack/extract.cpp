@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <random>
 
 #include "archive/format.h"
 #include "archive/reader.h"
@@ -61,6 +63,10 @@ struct Made {
   FileId dir;
   std::vector<std::string> names;  // entry i's name in the folder
   std::vector<FileId> files;       // entry i's file, once this run made it
+  // --overwrite: the old file under entry i's name, moved aside to `asides[i]`
+  // until the run has worked, and put back when it has not.
+  std::vector<std::string> asides;
+  std::vector<FileId> olds;
 };
 Made g_made;
 
@@ -71,11 +77,15 @@ bool Same(int at, const char* name, const FileId& id) {
 }
 
 // Removes what this run made and only that: a name that now holds another
-// file stays. Async-signal-safe (fstatat, unlinkat).
+// file stays. An old file moved aside goes back under its name. Async-signal-
+// safe (fstatat, unlinkat, renameat2).
 void TakeBack() {
   Made& m = g_made;
-  for (std::size_t i = 0; i < m.files.size(); ++i)
+  for (std::size_t i = 0; i < m.files.size(); ++i) {
     if (Same(m.dirFd, m.names[i].c_str(), m.files[i])) ::unlinkat(m.dirFd, m.names[i].c_str(), 0);
+    if (Same(m.dirFd, m.asides[i].c_str(), m.olds[i]))
+      ::renameat2(m.dirFd, m.asides[i].c_str(), m.dirFd, m.names[i].c_str(), RENAME_NOREPLACE);
+  }
   if (m.parentFd >= 0 && Same(m.parentFd, m.dirName.c_str(), m.dir))
     ::unlinkat(m.parentFd, m.dirName.c_str(), AT_REMOVEDIR);
 }
@@ -135,6 +145,35 @@ int OpenArchive(const std::string& path) {
   return fd;
 }
 
+// Moves the old file under entry `i`'s name to a new hidden name beside
+// it (never over another name), recorded for the take-back.
+void MoveAside(std::size_t i, const std::string& path) {
+  const int dirFd = g_made.dirFd;
+  const char* name = g_made.names[i].c_str();
+  static const char kChars[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::random_device random;
+  HoldSignals hold;
+  for (int attempt = 0;; ++attempt) {
+    std::string aside = "." + g_made.names[i] + ".old-";
+    for (int k = 0; k < 6; ++k) aside += kChars[random() % (sizeof kChars - 1)];
+    if (::renameat2(dirFd, name, dirFd, aside.c_str(), RENAME_NOREPLACE) == 0) {
+      struct stat st;
+      if (::fstatat(dirFd, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) g_made.olds[i] = IdOf(st);
+      g_made.asides[i] = aside;
+      return;
+    }
+    if (errno == ENOENT) return;  // gone since it was seen: nothing to keep
+    if (errno != EEXIST || attempt == 100) throw Failure(Errno(path));
+  }
+}
+
+// Once every entry is written: the old files moved aside are dropped.
+void DropAsides() {
+  Made& m = g_made;
+  for (std::size_t i = 0; i < m.asides.size(); ++i)
+    if (Same(m.dirFd, m.asides[i].c_str(), m.olds[i])) ::unlinkat(m.dirFd, m.asides[i].c_str(), 0);
+}
+
 // Makes entry `i`'s file new under its name: an old regular file is
 // replaced as a name (--overwrite), anything else there is refused.
 int CreateOutput(std::size_t i, const std::string& path, bool overwrite) {
@@ -144,7 +183,7 @@ int CreateOutput(std::size_t i, const std::string& path, bool overwrite) {
   if (overwrite && ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (!S_ISREG(st.st_mode))
       throw Failure(path + ": exists and is not a plain file (" + KindOf(st.st_mode) + "); not replaced");
-    if (::unlinkat(dirFd, name, 0) != 0 && errno != ENOENT) throw Failure(Errno(path));
+    MoveAside(i, path);
   }
   HoldSignals hold;
   int fd = ::openat(dirFd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -206,6 +245,8 @@ int Extract(const Args& args) {
     HoldSignals hold;  // the interrupt reads these
     g_made.names = std::move(names);
     g_made.files.resize(g_made.names.size());
+    g_made.asides.resize(g_made.names.size());
+    g_made.olds.resize(g_made.names.size());
   }
   if (!errors.empty()) {
     HoldSignals hold;
@@ -238,6 +279,8 @@ int Extract(const Args& args) {
                               : "removed the files this run wrote into " + dir);
     throw Failure(failure);
   }
+  HoldSignals hold;
+  DropAsides();
   ClearInterrupt();
   return 0;
 }

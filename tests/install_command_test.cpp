@@ -664,7 +664,9 @@ TEST_P(InstallFaultSweep, EveryOperationFailsCleanlyAndASecondPressRepairs) {
     }
     EXPECT_GT(failures, 0);
     // A failing disk fails the closes on the way out as well.
-    if (mode == SweepMode::Onward && kind.op == faults::Op::Any) EXPECT_GT(mostFailed, 1);
+    if (mode == SweepMode::Onward && kind.op == faults::Op::Any) {
+      EXPECT_GT(mostFailed, 1);
+    }
     std::printf("[ sweep ] %s %s: %d file operations per install, %d runs, %d failed runs, up to %d failed calls\n",
                 kind.what, NameOf(mode), opsPerInstall, runs, failures, mostFailed);
   }

@@ -121,6 +121,12 @@ printf 'y' >"$t/product/data/a.txt"
 expect_failure '"A.txt" and "a.txt" are the same file on Windows' \
   --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe"
 rm "$t/product/data/a.txt"
+# A value left out: the next option is not taken for it, the end of the
+# line is no "unbound variable".
+expect_failure "kit: --display-name needs a value" \
+  --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe" --display-name --no-image
+expect_failure "kit: --timestamp-url needs a value" \
+  --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe" --timestamp-url
 for bad in orvenna 'ORVENNA 2' ORVENNA-2 ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456 'ＯＲＶ' 'ORV"'; do
   expect_failure "kit: volume label \"$bad\": it must be 1 to 32 of A-Z, 0-9 and _" \
     --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe" --volume-label "$bad"
@@ -176,6 +182,9 @@ refused 'give four numbers 0-65535' --file-version ' 2.1.0.5'
 refused 'give four numbers 0-65535' --file-version -1.0.0.0
 refused '65536 is more than 65535' --file-version 1.0.0.65536
 refused '--publisher needs a value' --publisher
+refused '--dist needs a value' --display-name Orvenna --dist
+refused '--publisher needs a value' --publisher --copyright '(C) 2026 Orvenna' "$t/noprogram"
+refused '--display-name needs a value' --display-name --sign-pkcs12 "$t/noprogram"
 refused '--copyright: a control character' --copyright "$(printf '(C) 2026\nOrvenna')"
 refused '--product-version: a control character' --product-version "$(printf '2.1\tbeta')"
 refused '--publisher: the text is not UTF-8' --publisher "$(printf 'Orvenna \x93\x8c')"

@@ -107,7 +107,7 @@ trap 'rm -rf "$stage" "$stage.medium"' EXIT
 names=(--display-name "$display" --folder-name "$folder" --launch-file "$launch")
 
 # Signing: checked before anything is packed. The password is only ever in
-# this shell's memory and in pipes to the tools (-passin stdin, -readpass -),
+# this shell's memory and in pipes to the tools (-passin stdin, -readpass /dev/stdin),
 # never in an argument or a file.
 if [ -n "$p12" ]; then
   # shellcheck source=scripts/sign.sh

@@ -70,7 +70,8 @@ if [ -z "$p12" ] && [ -n "$pass_env$pass_file$tsa" ]; then
   exit 2
 fi
 
-dist=${dist%/}
+# Every trailing slash: DIST.iso and DIST.old go beside DIST, not into it.
+while [[ $dist == ?*/ ]]; do dist=${dist%/}; done
 iso=$dist.iso
 # The volume identifier takes ISO 9660's d-characters; Joliet's copy, the one
 # Windows shows, holds 16 of them.

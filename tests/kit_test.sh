@@ -75,6 +75,13 @@ SOURCE_DATE_EPOCH=1700000000 run_kit --pellisor "$t/bin/pellisor.exe" --uninstal
   --dist "$t/again/kit" >/dev/null 2>&1 || fail "kit with SOURCE_DATE_EPOCH failed"
 xorriso -no_rc -indev "$t/again/kit.iso" -pvd_info 2>/dev/null | grep -q '^Creation Time: 2023111422132000$' ||
   fail "the image's date is not SOURCE_DATE_EPOCH's"
+# A folder named with trailing slashes: the image still goes beside it, and
+# the kit is replaced the next time.
+for round in 1 2; do
+  run_kit --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe" --dist "$t/slash//" >"$t/log" 2>&1 ||
+    { cat "$t/log"; fail "kit --dist DIR// failed (round $round)"; }
+done
+[ -f "$t/slash.iso" ] && [ ! -e "$t/slash/.iso" ] || fail "kit --dist DIR//: the image is not DIR.iso: $(ls -A "$t/slash")"
 
 # Labels: given, derived from the display name, or the fallback; bad ones are
 # refused before anything is written.

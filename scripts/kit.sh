@@ -120,8 +120,17 @@ echo "kit: packing dataa.ads (program files)"
 "$adspack" create -o "$stage/dataa.ads" "${names[@]}" "${program[@]}"
 echo "kit: packing datab.ads (data files)"
 "$adspack" create -o "$stage/datab.ads" --data "${names[@]}" "${data[@]}"
-"$adspack" verify "$stage/dataa.ads" | sed "s|^$stage/|kit: |"
-"$adspack" verify --data "$stage/datab.ads" | sed "s|^$stage/|kit: |"
+# adspack's verdicts with the stage folder's name left out (no sed: the path
+# may hold any character).
+verdicts() {
+  local line
+  while IFS= read -r line; do
+    [[ $line != "$stage/"* ]] || line="kit: ${line#"$stage/"}"
+    printf '%s\n' "$line"
+  done
+}
+"$adspack" verify "$stage/dataa.ads" | verdicts
+"$adspack" verify --data "$stage/datab.ads" | verdicts
 
 missing=0
 for exe in "pellisor.exe:$pellisor" "uninstall.exe:$uninstall"; do

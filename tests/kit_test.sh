@@ -82,6 +82,11 @@ for round in 1 2; do
     { cat "$t/log"; fail "kit --dist DIR// failed (round $round)"; }
 done
 [ -f "$t/slash.iso" ] && [ ! -e "$t/slash/.iso" ] || fail "kit --dist DIR//: the image is not DIR.iso: $(ls -A "$t/slash")"
+# A folder whose name holds characters that sed or a pattern would read.
+mkdir -p "$t/a|b [1] &"
+run_kit --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe" --dist "$t/a|b [1] &/kit" >"$t/log" 2>&1 ||
+  { cat "$t/log"; fail "kit in a folder named a|b [1] & failed"; }
+grep -qx 'kit: dataa.ads: ok, .*' "$t/log" || { cat "$t/log"; fail "no verdict on dataa.ads in a folder named a|b [1] &"; }
 
 # Labels: given, derived from the display name, or the fallback; bad ones are
 # refused before anything is written.

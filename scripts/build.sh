@@ -47,19 +47,25 @@ USAGE
 
 names=() dist=dist product="" sign=()
 product_version="" file_version="" publisher="" copyright=""
+# An option's value: there, and not the next option (a forgotten value would
+# take it, and what follows would be read wrongly).
+value() {
+  if [ $# -lt 2 ] || [[ $2 =~ ^--[a-z][a-z0-9-]*$ ]]; then
+    echo "build: $1 needs a value" >&2
+    exit 2
+  fi
+}
 while [ $# -gt 0 ]; do
   case $1 in
     --display-name|--folder-name|--launch-file|--volume-label)
-      [ $# -ge 2 ] || { echo "build: $1 needs a value" >&2; exit 2; }
-      names+=("$1" "$2"); shift 2 ;;
+      value "$@"; names+=("$1" "$2"); shift 2 ;;
     --sign-pkcs12|--sign-password-env|--sign-password-file|--timestamp-url)
-      [ $# -ge 2 ] || { echo "build: $1 needs a value" >&2; exit 2; }
-      sign+=("$1" "$2"); shift 2 ;;
-    --product-version) [ $# -ge 2 ] || { echo "build: $1 needs a value" >&2; exit 2; }; product_version=$2; shift 2 ;;
-    --file-version) [ $# -ge 2 ] || { echo "build: $1 needs a value" >&2; exit 2; }; file_version=$2; shift 2 ;;
-    --publisher) [ $# -ge 2 ] || { echo "build: $1 needs a value" >&2; exit 2; }; publisher=$2; shift 2 ;;
-    --copyright) [ $# -ge 2 ] || { echo "build: $1 needs a value" >&2; exit 2; }; copyright=$2; shift 2 ;;
-    --dist) [ $# -ge 2 ] || { echo "build: --dist needs a value" >&2; exit 2; }; dist=$2; shift 2 ;;
+      value "$@"; sign+=("$1" "$2"); shift 2 ;;
+    --product-version) value "$@"; product_version=$2; shift 2 ;;
+    --file-version) value "$@"; file_version=$2; shift 2 ;;
+    --publisher) value "$@"; publisher=$2; shift 2 ;;
+    --copyright) value "$@"; copyright=$2; shift 2 ;;
+    --dist) value "$@"; dist=$2; shift 2 ;;
     -h|--help) usage; exit 0 ;;
     -*) echo "build: unknown option $1" >&2; usage >&2; exit 2 ;;
     *) [ -z "$product" ] || { echo "build: one PRODUCT_DIR only" >&2; exit 2; }; product=$1; shift ;;

@@ -33,23 +33,30 @@ adspack="" pellisor="" uninstall="" dist=""
 display=Orvenna folder=Orvenna launch=Orvenna.exe
 program=() data=() label="" image=1
 p12="" pass_env="" pass_file="" tsa=""
+# An option's value: there, and not the next option.
+value() {
+  if [ $# -lt 2 ] || [[ $2 =~ ^--[a-z][a-z0-9-]*$ ]]; then
+    echo "kit: $1 needs a value" >&2
+    exit 2
+  fi
+}
 while [ $# -gt 0 ]; do
   case $1 in
-    --adspack) adspack=$2; shift 2 ;;
-    --pellisor) pellisor=$2; shift 2 ;;
-    --uninstall) uninstall=$2; shift 2 ;;
-    --dist) dist=$2; shift 2 ;;
-    --display-name) display=$2; shift 2 ;;
-    --folder-name) folder=$2; shift 2 ;;
-    --launch-file) launch=$2; shift 2 ;;
-    --volume-label) label=$2; shift 2 ;;
+    --adspack) value "$@"; adspack=$2; shift 2 ;;
+    --pellisor) value "$@"; pellisor=$2; shift 2 ;;
+    --uninstall) value "$@"; uninstall=$2; shift 2 ;;
+    --dist) value "$@"; dist=$2; shift 2 ;;
+    --display-name) value "$@"; display=$2; shift 2 ;;
+    --folder-name) value "$@"; folder=$2; shift 2 ;;
+    --launch-file) value "$@"; launch=$2; shift 2 ;;
+    --volume-label) value "$@"; label=$2; shift 2 ;;
     --no-image) image=0; shift ;;
-    --program) program+=("$2"); shift 2 ;;
-    --data) data+=("$2"); shift 2 ;;
-    --sign-pkcs12) p12=$2; shift 2 ;;
-    --sign-password-env) pass_env=$2; shift 2 ;;
-    --sign-password-file) pass_file=$2; shift 2 ;;
-    --timestamp-url) tsa=$2; shift 2 ;;
+    --program) value "$@"; program+=("$2"); shift 2 ;;
+    --data) value "$@"; data+=("$2"); shift 2 ;;
+    --sign-pkcs12) value "$@"; p12=$2; shift 2 ;;
+    --sign-password-env) value "$@"; pass_env=$2; shift 2 ;;
+    --sign-password-file) value "$@"; pass_file=$2; shift 2 ;;
+    --timestamp-url) value "$@"; tsa=$2; shift 2 ;;
     -h|--help) usage; exit 0 ;;
     *) echo "kit: unknown argument $1" >&2; usage >&2; exit 2 ;;
   esac
@@ -63,7 +70,8 @@ if [ -z "$p12" ] && [ -n "$pass_env$pass_file$tsa" ]; then
   exit 2
 fi
 
-dist=${dist%/}
+# Every trailing slash: DIST.iso and DIST.old go beside DIST, not into it.
+while [[ $dist == ?*/ ]]; do dist=${dist%/}; done
 iso=$dist.iso
 # The volume identifier takes ISO 9660's d-characters; Joliet's copy, the one
 # Windows shows, holds 16 of them.
@@ -100,7 +108,7 @@ trap 'rm -rf "$stage" "$stage.medium"' EXIT
 names=(--display-name "$display" --folder-name "$folder" --launch-file "$launch")
 
 # Signing: checked before anything is packed. The password is only ever in
-# this shell's memory and in pipes to the tools (-passin stdin, -readpass -),
+# this shell's memory and in pipes to the tools (-passin stdin, -readpass /dev/stdin),
 # never in an argument or a file.
 if [ -n "$p12" ]; then
   # shellcheck source=scripts/sign.sh
@@ -112,8 +120,17 @@ echo "kit: packing dataa.ads (program files)"
 "$adspack" create -o "$stage/dataa.ads" "${names[@]}" "${program[@]}"
 echo "kit: packing datab.ads (data files)"
 "$adspack" create -o "$stage/datab.ads" --data "${names[@]}" "${data[@]}"
-"$adspack" verify "$stage/dataa.ads" | sed "s|^$stage/|kit: |"
-"$adspack" verify --data "$stage/datab.ads" | sed "s|^$stage/|kit: |"
+# adspack's verdicts with the stage folder's name left out (no sed: the path
+# may hold any character).
+verdicts() {
+  local line
+  while IFS= read -r line; do
+    [[ $line != "$stage/"* ]] || line="kit: ${line#"$stage/"}"
+    printf '%s\n' "$line"
+  done
+}
+"$adspack" verify "$stage/dataa.ads" | verdicts
+"$adspack" verify --data "$stage/datab.ads" | verdicts
 
 missing=0
 for exe in "pellisor.exe:$pellisor" "uninstall.exe:$uninstall"; do

@@ -92,7 +92,7 @@ sign_program() {
   local out=$sign_dir/$name log=$sign_dir/$name.log ts=()
   [ -z "$tsa" ] || ts=(-ts "$tsa")
   if ! printf '%s\n' "$sign_pass" |
-      osslsigncode sign -pkcs12 "$p12" -readpass - -h sha256 -n "$display" "${ts[@]}" \
+      osslsigncode sign -pkcs12 "$p12" -readpass /dev/stdin -h sha256 -n "$display" "${ts[@]}" \
         -in "$exe" -out "$out" >"$log" 2>&1; then
     if [ -n "$tsa" ] && grep -q -i 'timestamping failed\|HTTP failure' "$log"; then
       sign_reasons "$log"

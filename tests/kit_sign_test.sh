@@ -23,7 +23,9 @@ chmod 600 "$t/password"
 
 # Stand-ins for the two signing tools, first on PATH: they log their
 # arguments, whether the kit's password variable reached them, and what their
-# standard input is, then run the real tool.
+# standard input is, and whether osslsigncode's -readpass names a file it can
+# open (Debian 12's osslsigncode 2.5 opens it as one: "-" for standard input
+# came later), then run the real tool.
 mkdir "$t/spy"
 for tool in openssl osslsigncode; do
   real=$(command -v "$tool")
@@ -31,7 +33,12 @@ for tool in openssl osslsigncode; do
 #!/bin/bash
 { printf '%s ' "\$0" "\$@"; echo
   [ -z "\${KIT_PASSWORD+set}" ] || echo "ENVIRONMENT HAS KIT_PASSWORD"
-  [ -p /dev/stdin ] && echo "stdin: pipe"; } >>"$t/spy.log"
+  [ -p /dev/stdin ] && echo "stdin: pipe"
+  prev=""
+  for a in "\$@"; do
+    [ "\$prev" != -readpass ] || [ -r "\$a" ] || echo "READPASS IS NO FILE: \$a"
+    prev=\$a
+  done; } >>"$t/spy.log"
 exec "$real" "\$@"
 SPY
   chmod +x "$t/spy/$tool"
@@ -66,7 +73,8 @@ grep -q 'pellisor.exe signed, signature verified' "$t/log" || { cat "$t/log"; fa
 grep -qF "$password" "$t/log" && fail "the password is in the kit's output"
 grep -qF "$password" "$t/spy.log" && fail "the password is in a tool's arguments: $(grep -F "$password" "$t/spy.log")"
 grep -q 'ENVIRONMENT HAS KIT_PASSWORD' "$t/spy.log" && fail "the password variable reached the tools"
-[ "$(grep -c 'osslsigncode sign .*-readpass - ' "$t/spy.log")" = 2 ] || fail "osslsigncode did not read the password from stdin"
+grep -q 'READPASS IS NO FILE' "$t/spy.log" && fail "osslsigncode 2.5 cannot open its -readpass: $(grep 'READPASS' "$t/spy.log")"
+[ "$(grep -c 'osslsigncode sign .*-readpass /dev/stdin ' "$t/spy.log")" = 2 ] || fail "osslsigncode did not read the password from stdin"
 grep -A1 'osslsigncode sign' "$t/spy.log" | grep -q 'stdin: pipe' || fail "the password did not come through a pipe"
 rm "$t/spy.log"
 

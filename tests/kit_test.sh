@@ -75,6 +75,18 @@ SOURCE_DATE_EPOCH=1700000000 run_kit --pellisor "$t/bin/pellisor.exe" --uninstal
   --dist "$t/again/kit" >/dev/null 2>&1 || fail "kit with SOURCE_DATE_EPOCH failed"
 xorriso -no_rc -indev "$t/again/kit.iso" -pvd_info 2>/dev/null | grep -q '^Creation Time: 2023111422132000$' ||
   fail "the image's date is not SOURCE_DATE_EPOCH's"
+# A folder named with trailing slashes: the image still goes beside it, and
+# the kit is replaced the next time.
+for round in 1 2; do
+  run_kit --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe" --dist "$t/slash//" >"$t/log" 2>&1 ||
+    { cat "$t/log"; fail "kit --dist DIR// failed (round $round)"; }
+done
+[ -f "$t/slash.iso" ] && [ ! -e "$t/slash/.iso" ] || fail "kit --dist DIR//: the image is not DIR.iso: $(ls -A "$t/slash")"
+# A folder whose name holds characters that sed or a pattern would read.
+mkdir -p "$t/a|b [1] &"
+run_kit --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe" --dist "$t/a|b [1] &/kit" >"$t/log" 2>&1 ||
+  { cat "$t/log"; fail "kit in a folder named a|b [1] & failed"; }
+grep -qx 'kit: dataa.ads: ok, .*' "$t/log" || { cat "$t/log"; fail "no verdict on dataa.ads in a folder named a|b [1] &"; }
 
 # Labels: given, derived from the display name, or the fallback; bad ones are
 # refused before anything is written.
@@ -121,6 +133,12 @@ printf 'y' >"$t/product/data/a.txt"
 expect_failure '"A.txt" and "a.txt" are the same file on Windows' \
   --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe"
 rm "$t/product/data/a.txt"
+# A value left out: the next option is not taken for it, the end of the
+# line is no "unbound variable".
+expect_failure "kit: --display-name needs a value" \
+  --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe" --display-name --no-image
+expect_failure "kit: --timestamp-url needs a value" \
+  --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe" --timestamp-url
 for bad in orvenna 'ORVENNA 2' ORVENNA-2 ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456 'ＯＲＶ' 'ORV"'; do
   expect_failure "kit: volume label \"$bad\": it must be 1 to 32 of A-Z, 0-9 and _" \
     --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe" --volume-label "$bad"
@@ -176,6 +194,9 @@ refused 'give four numbers 0-65535' --file-version ' 2.1.0.5'
 refused 'give four numbers 0-65535' --file-version -1.0.0.0
 refused '65536 is more than 65535' --file-version 1.0.0.65536
 refused '--publisher needs a value' --publisher
+refused '--dist needs a value' --display-name Orvenna --dist
+refused '--publisher needs a value' --publisher --copyright '(C) 2026 Orvenna' "$t/noprogram"
+refused '--display-name needs a value' --display-name --sign-pkcs12 "$t/noprogram"
 refused '--copyright: a control character' --copyright "$(printf '(C) 2026\nOrvenna')"
 refused '--product-version: a control character' --product-version "$(printf '2.1\tbeta')"
 refused '--publisher: the text is not UTF-8' --publisher "$(printf 'Orvenna \x93\x8c')"

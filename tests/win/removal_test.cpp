@@ -252,6 +252,21 @@ TEST_F(WinRemovalTest, AFolderListedInManyBuffersAndATargetUnderAShortAliasAreRe
   EXPECT_EQ(Outside(), outside);
 }
 
+// The root of a drive, in each form a path may take, is no folder's item:
+// refused with an error, and nothing on the drive goes.
+TEST_F(WinRemovalTest, TheRootOfADriveIsRefusedInEveryForm) {
+  const std::string drive(dir_, 0, 2);
+  const std::string outside = Outside();
+  for (const std::string& root : {drive + "\\", drive + "\\\\", "\\\\?\\" + drive + "\\",
+                                  "\\\\.\\" + drive + "\\", dir_ + "\\..\\..\\..\\..\\..\\..\\.."}) {
+    SCOPED_TRACE(root);
+    EXPECT_NE(ErrorOf([&] { rt::FileSystemObject().DeleteFolder(root.c_str(), true); }), 0);
+    EXPECT_NE(ErrorOf([&] { rt::Kill(root.c_str()); }), 0);
+  }
+  EXPECT_TRUE(Exists(root_ + L"\\target\\a.txt"));
+  EXPECT_EQ(Outside(), outside);
+}
+
 // Paths as the command may build them: relative to the current folder, or
 // to the current drive's root (an unset ALLUSERSPROFILE gives "\Orvenna D").
 TEST_F(WinRemovalTest, RelativePathsAreTakenFromTheCurrentFolderAndDrive) {

@@ -40,6 +40,10 @@ std::string g_desktop;
 std::string Resolved(const char* path, bool* named) {
   std::string root;
   const char* p = path;
+  if (cp932::IsSeparator(p[0]) && cp932::IsSeparator(p[1])) {  // a UNC share: left to the mapping
+    *named = true;
+    return path;
+  }
   if (p[0] && p[1] == ':') {
     root.assign(p, 2);
     p += 2;

@@ -189,6 +189,24 @@ TEST_F(FileSystemTest, DeleteFolderFailsOnWhatIsNoFolder) {
   EXPECT_TRUE(Exists(C("file")));
 }
 
+// "." and ".." are resolved by name as Windows does; a path that comes to a
+// drive's root names no folder's item and is refused, the drive whole.
+TEST_F(FileSystemTest, DeleteFolderResolvesDotsByNameAndRefusesTheRoot) {
+  MakeTree("tree");
+  MakeDir(C("tree/sub/deeper"));
+  MakeDir(C("keep"));
+  WriteFile(C("keep/canary.txt"), "keep");
+  for (const char* root : {"C:\\", "C:\\\\", "C:\\tree\\..", "C:\\keep\\.\\..\\"}) {
+    SCOPED_TRACE(root);
+    EXPECT_EQ(ErrorOf([&] { fso_.DeleteFolder(root, true); }), rt::errPathNotFound);
+    EXPECT_EQ(ReadFile(C("keep/canary.txt")), "keep");
+    EXPECT_TRUE(Exists(C("tree/sub/b.bin")));
+  }
+  fso_.DeleteFolder("C:\\tree\\sub\\deeper\\..\\..\\.\\sub\\..", true);
+  EXPECT_FALSE(Exists(C("tree")));
+  EXPECT_EQ(ReadFile(C("keep/canary.txt")), "keep");
+}
+
 TEST_F(FileSystemTest, AFileInUseStopsTheRemoval) {
   MakeTree("tree");
   CFile held("C:\\tree\\sub\\b.bin", CFile::modeRead);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/cp932.h"
 #include "framework/posix/faults.h"
 #include "framework/posix/os_error.h"
 #include "framework/posix/path_map.h"
@@ -31,6 +32,38 @@ std::string g_desktop;
 // The Windows code of the errno, and the number the run time gives for it.
 [[noreturn]] void Raise(FileOp op, int err) {
   throw RuntimeError(ErrorNumberFor(op, static_cast<unsigned long>(oserror::WindowsCode(err))));
+}
+
+// The path with "." and ".." resolved by name, as Windows makes a path full
+// before it opens anything: ".." at the root stays at the root, and a path
+// that ends up at the root has no name of its own (`named` false).
+std::string Resolved(const char* path, bool* named) {
+  std::string root;
+  const char* p = path;
+  if (cp932::IsSeparator(p[0]) && cp932::IsSeparator(p[1])) {  // a UNC share: left to the mapping
+    *named = true;
+    return path;
+  }
+  if (p[0] && p[1] == ':') {
+    root.assign(p, 2);
+    p += 2;
+  }
+  if (cp932::IsSeparator(*p)) root += '\\';
+  std::vector<std::string> names;
+  while (*p) {
+    while (cp932::IsSeparator(*p)) ++p;
+    std::string name;
+    for (; *p && !cp932::IsSeparator(*p); p += cp932::CharLength(p)) name.append(p, cp932::CharLength(p));
+    if (name.empty() || name == ".") continue;
+    if (name == ".." && !names.empty() && names.back() != "..")
+      names.pop_back();
+    else if (name != ".." || root.empty())
+      names.push_back(name);
+  }
+  *named = !names.empty() && names.back() != "..";
+  std::string out = root;
+  for (std::size_t i = 0; i < names.size(); ++i) out += (i ? "\\" : "") + names[i];
+  return out;
 }
 
 bool Native(const char* path, std::string* out) { return path && pathmap::ToPosix(path, out); }
@@ -135,7 +168,10 @@ bool FileSystemObject::FileExists(const char* path) const {
 
 void FileSystemObject::DeleteFolder(const char* path, bool force) {
   std::string native;
-  if (!Native(path, &native)) Raise(FileOp::DeleteFolder, ENOENT);
+  bool named = false;
+  const std::string resolved = path ? Resolved(path, &named) : std::string();
+  if (!Native(resolved.c_str(), &native)) Raise(FileOp::DeleteFolder, ENOENT);
+  if (!named) Raise(FileOp::DeleteFolder, EILSEQ);  // a drive's root is no folder's item
   while (native.size() > 1 && native.back() == '/') native.pop_back();
   struct stat st;
   if (::stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) Raise(FileOp::DeleteFolder, ENOENT);

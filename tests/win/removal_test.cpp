@@ -219,6 +219,54 @@ TEST_F(WinRemovalTest, AReadOnlyFileWithAnotherNameLosesOnlyItsNameHere) {
   EXPECT_NE(Outside().find("\\kept.txt kept ro links 1\n"), std::string::npos) << Outside();
 }
 
+// A folder whose listing fills the listing buffer many times over (long
+// names, many of them), and a target under a folder named by its short
+// alias (an ALLUSERSPROFILE may come in that form): every entry goes, the
+// neighbours stay.
+TEST_F(WinRemovalTest, AFolderListedInManyBuffersAndATargetUnderAShortAliasAreRemoved) {
+  const std::wstring many = root_ + L"\\target\\many";
+  MakeDir(many);
+  const std::wstring longName(200, L'n');
+  for (int i = 0; i < 1500; ++i) Write(many + L"\\" + longName + std::to_wstring(i), "x");
+  const std::string outside = Outside();
+  EXPECT_EQ(DeleteTarget(), 0);
+  EXPECT_FALSE(Exists(root_ + L"\\target"));
+  EXPECT_EQ(Outside(), outside);
+
+  const std::wstring parent = root_ + L"\\Long Folder Name";
+  MakeDir(parent);
+  MakeDir(parent + L"\\Orvenna D");
+  Write(parent + L"\\Orvenna D\\a.txt", "a");
+  wchar_t shortPath[1024];
+  const DWORD n = ::GetShortPathNameW(parent.c_str(), shortPath, 1024);
+  ASSERT_GT(n, 0u);
+  const std::wstring s(shortPath, n);
+  const std::wstring alias = s.substr(s.find_last_of(L'\\') + 1);
+  ASSERT_NE(alias, L"Long Folder Name");
+  char ansi[MAX_PATH];
+  ::WideCharToMultiByte(CP_ACP, 0, alias.c_str(), -1, ansi, MAX_PATH, nullptr, nullptr);
+  EXPECT_EQ(ErrorOf([&] { rt::FileSystemObject().DeleteFolder((dir_ + "\\" + ansi + "\\Orvenna D").c_str(), true); }),
+            0);
+  EXPECT_EQ(Tree(parent), "");
+  RemoveAll(parent);
+  EXPECT_EQ(Outside(), outside);
+}
+
+// The root of a drive, in each form a path may take, is no folder's item:
+// refused with an error, and nothing on the drive goes.
+TEST_F(WinRemovalTest, TheRootOfADriveIsRefusedInEveryForm) {
+  const std::string drive(dir_, 0, 2);
+  const std::string outside = Outside();
+  for (const std::string& root : {drive + "\\", drive + "\\\\", "\\\\?\\" + drive + "\\",
+                                  "\\\\.\\" + drive + "\\", dir_ + "\\..\\..\\..\\..\\..\\..\\.."}) {
+    SCOPED_TRACE(root);
+    EXPECT_NE(ErrorOf([&] { rt::FileSystemObject().DeleteFolder(root.c_str(), true); }), 0);
+    EXPECT_NE(ErrorOf([&] { rt::Kill(root.c_str()); }), 0);
+  }
+  EXPECT_TRUE(Exists(root_ + L"\\target\\a.txt"));
+  EXPECT_EQ(Outside(), outside);
+}
+
 // Paths as the command may build them: relative to the current folder, or
 // to the current drive's root (an unset ALLUSERSPROFILE gives "\Orvenna D").
 TEST_F(WinRemovalTest, RelativePathsAreTakenFromTheCurrentFolderAndDrive) {

@@ -38,8 +38,9 @@ class FileSystemObject {
   // stays; where the system cannot remove a link itself (Wine's Unix links),
   // the link is refused. A listed name is only ever one name in the folder
   // that listed it, whatever characters it holds; a tree is removed to the
-  // system's longest path (32767 wide characters), not only MAX_PATH. A file that has other names loses only this one: its bytes and
-  // its read-only mark stay with the others. Stops at the first item that
+  // system's longest path (32767 wide characters), not only MAX_PATH. A
+  // file that has other names loses only this one: its bytes and its
+  // read-only mark stay with the others. Stops at the first item that
   // cannot be removed (or is refused).
   void DeleteFolder(const char* path, bool force);
   // True only when a file (not a folder) is at `path`.

@@ -139,8 +139,22 @@ wine_env_start() {
   export ORV_WINE_READY=1
 }
 
+# Debian's wineserver keeps its socket in a folder of its own making under
+# TMPDIR and writes that folder's name into the prefix: removed with the
+# server, so that runs leave nothing in /tmp.
+wine_server_dir_remove() {
+  local name
+  name=$(cat "$WINEPREFIX/wineserver" 2>/dev/null) || return 0
+  [[ $name =~ ^wine-[A-Za-z0-9]{6}$ ]] && rm -rf "${TMPDIR:-/tmp}/$name"
+  return 0
+}
+
 wine_env_stop() {
-  [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1 || true
+  if [ -n "${WINEPREFIX:-}" ]; then
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
+    wine_server_dir_remove
+  fi
   [ -n "${ORV_XVFB_PID:-}" ] && kill "$ORV_XVFB_PID" >/dev/null 2>&1 || true
   unset ORV_WINE_READY ORV_XVFB_PID
 }

@@ -28,22 +28,11 @@ const char* const kLateLoadedLibraries[] = {
     "userenv.dll",  "linkinfo.dll", "ntshrui.dll", "cscapi.dll",  "srvcli.dll",   nullptr,
 };
 
-namespace {
-
-// The function `name` of `module` as type Fn (through void*: FARPROC has no
-// parameters of its own).
-template <typename Fn>
-Fn Lookup(HMODULE module, const char* name) {
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-}
-
-}  // namespace
-
 void HardenDllSearchFallback() {
   HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
   using SetDllDirectoryAFn = BOOL(WINAPI*)(LPCSTR);
   // Missing before XP SP1; the loads below still hold there.
-  if (auto setDllDirectory = kernel ? Lookup<SetDllDirectoryAFn>(kernel, "SetDllDirectoryA") : nullptr)
+  if (auto setDllDirectory = Lookup<SetDllDirectoryAFn>(kernel, "SetDllDirectoryA"))
     setDllDirectory("");
 
   wchar_t system[MAX_PATH];
@@ -68,7 +57,7 @@ bool HardenDllSearch() {
   // import table, so the programs still load where it is missing.
   HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
   using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
-  auto setDefault = kernel ? Lookup<SetDefaultDllDirectoriesFn>(kernel, "SetDefaultDllDirectories") : nullptr;
+  auto setDefault = Lookup<SetDefaultDllDirectoriesFn>(kernel, "SetDefaultDllDirectories");
   if (setDefault && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) return true;
   HardenDllSearchFallback();
   return false;

@@ -88,8 +88,7 @@ bool FactsOf(HANDLE file, OutputFacts* facts) {
     DWORD attributes, reparseTag;
   } tag;
   using InfoExFn = BOOL(WINAPI*)(HANDLE, int, void*, DWORD);
-  static const InfoExFn infoEx = reinterpret_cast<InfoExFn>(
-      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "GetFileInformationByHandleEx")));
+  static const InfoExFn infoEx = Lookup<InfoExFn>(::GetModuleHandleA("kernel32.dll"), "GetFileInformationByHandleEx");
   if (infoEx) {
     if (!infoEx(file, 1, &standard, sizeof standard) || !infoEx(file, 9, &tag, sizeof tag)) return false;
     *facts = {tag.attributes, standard.links, standard.endOfFile.QuadPart == 0};

@@ -19,6 +19,14 @@
 #undef MessageBox
 #undef SendMessage
 
+// The function `name` of `module` (null: none) as type Fn, or null: for
+// what newer systems have and the programs must not import, so that they
+// still load where it is missing. Through void*: FARPROC has no parameters.
+template <typename Fn>
+Fn Lookup(HMODULE module, const char* name) {
+  return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(module, name))) : nullptr;
+}
+
 // Closes a handle when it goes out of scope; Traits know the invalid value.
 template <typename Traits>
 class ScopedHandle {

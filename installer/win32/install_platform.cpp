@@ -40,11 +40,6 @@ WellKnownSid kAdministrators = {SID_REVISION, 2, {SECURITY_NT_AUTHORITY}, {SECUR
 WellKnownSid kUsers = {SID_REVISION, 2, {SECURITY_NT_AUTHORITY}, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS}};
 WellKnownSid kSystem = {SID_REVISION, 1, {SECURITY_NT_AUTHORITY}, {SECURITY_LOCAL_SYSTEM_RID, 0}};
 
-template <typename Fn>
-Fn Lookup(HMODULE module, const char* name) {
-  return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(module, name))) : nullptr;
-}
-
 // The access-rights functions of advapi32, looked up at run time so that
 // nothing new is imported (Windows 9x has none of them).
 struct Rights {

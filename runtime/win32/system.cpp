@@ -100,21 +100,11 @@ struct ByHandleCalls {
   ByHandleCalls() {
     HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
     HMODULE nt = ::GetModuleHandleW(L"ntdll.dll");
-    setByHandle = kernel ? reinterpret_cast<SetFileInformationByHandleFn>(
-                               reinterpret_cast<void*>(::GetProcAddress(kernel, "SetFileInformationByHandle")))
-                         : nullptr;
-    query = nt ? reinterpret_cast<NtFileInformationFn>(
-                     reinterpret_cast<void*>(::GetProcAddress(nt, "NtQueryInformationFile")))
-               : nullptr;
-    set = nt ? reinterpret_cast<NtFileInformationFn>(
-                   reinterpret_cast<void*>(::GetProcAddress(nt, "NtSetInformationFile")))
-             : nullptr;
-    list = nt ? reinterpret_cast<NtQueryDirectoryFileFn>(
-                    reinterpret_cast<void*>(::GetProcAddress(nt, "NtQueryDirectoryFile")))
-              : nullptr;
-    toError = nt ? reinterpret_cast<NtStatusToErrorFn>(
-                       reinterpret_cast<void*>(::GetProcAddress(nt, "RtlNtStatusToDosError")))
-                 : nullptr;
+    setByHandle = Lookup<SetFileInformationByHandleFn>(kernel, "SetFileInformationByHandle");
+    query = Lookup<NtFileInformationFn>(nt, "NtQueryInformationFile");
+    set = Lookup<NtFileInformationFn>(nt, "NtSetInformationFile");
+    list = Lookup<NtQueryDirectoryFileFn>(nt, "NtQueryDirectoryFile");
+    toError = Lookup<NtStatusToErrorFn>(nt, "RtlNtStatusToDosError");
   }
   DWORD Error(LONG status) const { return toError ? toError(status) : ERROR_ACCESS_DENIED; }
 };

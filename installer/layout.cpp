@@ -4,13 +4,14 @@
 
 #include "archive/format.h"
 #include "framework/exception.h"
+#include "framework/kit.h"
 #include "framework/win_path.h"
 
 namespace {
 
 // The shared data folder under the profile, by Windows major version: below
 // 6, then 6 and above. Its temp folder is inside it.
-const char* const kDataRootSuffixes[] = {"\\Application Data\\Orvenna D", "\\Orvenna D"};
+const char* const kDataRootSuffixes[] = {"\\Application Data\\", "\\"};
 const char kDataTempFolder[] = "\\kvtemp976";
 
 const char kDefaultInstallRoot[] = "C:\\Program Files";
@@ -44,7 +45,7 @@ void ComputeInstallLayout(InstallLayout& l, const char* exePath, unsigned majorV
   l.m_strInstallRoot = l.m_szInstallRoot;
 
   const CString p = profile && std::strlen(profile) <= static_cast<std::size_t>(kProfileMax) ? profile : "";
-  l.m_strDataRoot = p + kDataRootSuffixes[majorVersion < 6u ? 0 : 1];
+  l.m_strDataRoot = p + kDataRootSuffixes[majorVersion < 6u ? 0 : 1] + kit::kDataFolderName;
   l.m_strDataTempDir = l.m_strDataRoot + kDataTempFolder;
   l.m_strDataTempPrefix = l.m_strDataTempDir + "\\";
 

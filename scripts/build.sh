@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 usage() {
   cat <<'USAGE'
 usage: ./scripts/build.sh [--display-name N] [--folder-name N] [--launch-file N]
+                          [--data-folder-name N] [--root-folder N]... [--no-register]
                           [--volume-label LABEL] [--product-version TEXT]
                           [--file-version A.B.C.D] [--publisher TEXT] [--copyright TEXT]
                           [--dist DIR] [PRODUCT_DIR]
@@ -27,6 +28,13 @@ is packed, with its Orvenna.exe built here.
   --folder-name N   install folder under the install root
   --launch-file N   program in program/ that the desktop shortcut starts
                     (all three default to Orvenna, Orvenna, Orvenna.exe)
+  --data-folder-name N  shared data folder under the all-users profile
+                    (default: the folder name and " D", as "Orvenna D")
+  --root-folder N   a folder at the root of C: that the uninstaller removes
+                    (repeat for more; default: kvtemp977 and kvtemp976 for
+                    the sample product's names, none for another product)
+  --no-register     no entry in Programs and Features: both programs do
+                    exactly what the sample kit's always did
   --volume-label LABEL  the image's volume label, 1-32 of A-Z 0-9 _ (default:
                     the display name in capitals, spaces as _; else ORVENNA)
   --product-version TEXT  ProductVersion of both programs' version blocks
@@ -46,6 +54,7 @@ USAGE
 }
 
 names=() dist=dist product="" sign=()
+display_name="" folder_name="" launch_file="" data_folder_name="" root_folders="" register=ON
 product_version="" file_version="" publisher="" copyright=""
 # An option's value: there, and not the next option (a forgotten value would
 # take it, and what follows would be read wrongly).
@@ -57,8 +66,13 @@ value() {
 }
 while [ $# -gt 0 ]; do
   case $1 in
-    --display-name|--folder-name|--launch-file|--volume-label)
-      value "$@"; names+=("$1" "$2"); shift 2 ;;
+    --display-name) value "$@"; display_name=$2; shift 2 ;;
+    --folder-name) value "$@"; folder_name=$2; shift 2 ;;
+    --launch-file) value "$@"; launch_file=$2; shift 2 ;;
+    --data-folder-name) value "$@"; data_folder_name=$2; shift 2 ;;
+    --root-folder) value "$@"; root_folders+="${root_folders:+;}$2"; shift 2 ;;
+    --no-register) register=OFF; shift ;;
+    --volume-label) value "$@"; names+=("$1" "$2"); shift 2 ;;
     --sign-pkcs12|--sign-password-env|--sign-password-file|--timestamp-url)
       value "$@"; sign+=("$1" "$2"); shift 2 ;;
     --product-version) value "$@"; product_version=$2; shift 2 ;;
@@ -101,6 +115,29 @@ check_file_version() {
     fi
   done
 }
+# The names go into both programs and into the archive header (31 bytes of
+# code page 932): one plain Windows file name each.
+check_name() {
+  local option=$1 name=$2 bytes LC_ALL=C
+  if ! bytes=$(printf '%s' "$name" | iconv -f UTF-8 -t CP932 2>/dev/null | wc -c); then
+    echo "build: $option \"$name\": a character that code page 932 (Shift-JIS) cannot hold" >&2
+    exit 2
+  fi
+  if [ -z "$name" ] || [[ $name =~ [[:cntrl:]] || $name == *[\\/:*?\"\<\>\|]* ]]; then
+    echo "build: $option \"$name\": give one file name: no \\ / : * ? \" < > |, no control character" >&2
+    exit 2
+  fi
+  if [ "$bytes" -gt 31 ]; then
+    echo "build: $option \"$name\": longer than 31 bytes in code page 932" >&2
+    exit 2
+  fi
+}
+for pair in "--display-name:$display_name" "--folder-name:$folder_name" "--launch-file:$launch_file" \
+            "--data-folder-name:$data_folder_name"; do
+  [ -z "${pair#*:}" ] || check_name "${pair%%:*}" "${pair#*:}"
+done
+IFS=';' read -r -a roots <<<"$root_folders"
+for root in "${roots[@]}"; do check_name --root-folder "$root"; done
 check_file_version "$file_version"
 check_version_text --product-version "$product_version"
 check_version_text --publisher "$publisher"
@@ -128,7 +165,10 @@ mkdir -p build
 # Every setting is stated, so that none stays from an earlier build.
 configure_logged build/win32.configure.log --preset win32 \
   "-DORV_PRODUCT_VERSION:STRING=$product_version" "-DORV_FILE_VERSION:STRING=$file_version" \
-  "-DORV_PUBLISHER:STRING=$publisher" "-DORV_COPYRIGHT:STRING=$copyright"
+  "-DORV_PUBLISHER:STRING=$publisher" "-DORV_COPYRIGHT:STRING=$copyright" \
+  "-DORV_DISPLAY_NAME:STRING=$display_name" "-DORV_FOLDER_NAME:STRING=$folder_name" \
+  "-DORV_LAUNCH_FILE:STRING=$launch_file" "-DORV_DATA_FOLDER_NAME:STRING=$data_folder_name" \
+  "-DORV_ROOT_FOLDERS:STRING=$root_folders" "-DORV_REGISTER:STRING=$register"
 configure_logged build/host.configure.log --preset host
 echo "build: Windows programs (build/win32)"
 cmake --build --preset win32 -j "$jobs"
@@ -144,5 +184,5 @@ else
   parts=(--program sample/program --program "$(built orvenna_sample)" --data sample/data)
 fi
 exec ./scripts/kit.sh --adspack build/host/tools/adspack/adspack \
-  --pellisor "$(built pellisor)" --uninstall "$(built uninstall)" \
+  --pellisor "$(built pellisor)" --uninstall "$(built uninstall)" --settings build/win32/kit-settings.txt \
   --dist "$dist" "${names[@]}" "${sign[@]}" "${parts[@]}"

@@ -10,12 +10,14 @@ set -euo pipefail
 
 usage() {
   cat <<'USAGE'
-usage: scripts/kit.sh --adspack BIN --pellisor EXE --uninstall EXE --dist DIR
-                      [--display-name N] [--folder-name N] [--launch-file N]
+usage: scripts/kit.sh --adspack BIN --pellisor EXE --uninstall EXE --settings FILE --dist DIR
                       [--sign-pkcs12 FILE (--sign-password-env NAME | --sign-password-file FILE)
                        [--timestamp-url URL]]
                       [--volume-label LABEL] [--no-image]
                       --program PATH... --data PATH...
+  --settings FILE the kit settings that the programs were built with
+                  (kit-settings.txt of their build tree): the header names
+                  packed into dataa.ads are the ones compiled into them
   --volume-label LABEL  the image's volume label: 1-32 of A-Z 0-9 _ (default:
                         the display name in capitals, spaces as _, if it fits;
                         else ORVENNA)
@@ -29,8 +31,7 @@ usage: scripts/kit.sh --adspack BIN --pellisor EXE --uninstall EXE --dist DIR
 USAGE
 }
 
-adspack="" pellisor="" uninstall="" dist=""
-display=Orvenna folder=Orvenna launch=Orvenna.exe
+adspack="" pellisor="" uninstall="" dist="" settings=""
 program=() data=() label="" image=1
 p12="" pass_env="" pass_file="" tsa=""
 # An option's value: there, and not the next option.
@@ -46,9 +47,7 @@ while [ $# -gt 0 ]; do
     --pellisor) value "$@"; pellisor=$2; shift 2 ;;
     --uninstall) value "$@"; uninstall=$2; shift 2 ;;
     --dist) value "$@"; dist=$2; shift 2 ;;
-    --display-name) value "$@"; display=$2; shift 2 ;;
-    --folder-name) value "$@"; folder=$2; shift 2 ;;
-    --launch-file) value "$@"; launch=$2; shift 2 ;;
+    --settings) value "$@"; settings=$2; shift 2 ;;
     --volume-label) value "$@"; label=$2; shift 2 ;;
     --no-image) image=0; shift ;;
     --program) value "$@"; program+=("$2"); shift 2 ;;
@@ -61,10 +60,26 @@ while [ $# -gt 0 ]; do
     *) echo "kit: unknown argument $1" >&2; usage >&2; exit 2 ;;
   esac
 done
-if [ -z "$adspack" ] || [ -z "$dist" ] || [ ${#program[@]} -eq 0 ] || [ ${#data[@]} -eq 0 ]; then
+if [ -z "$adspack" ] || [ -z "$dist" ] || [ -z "$settings" ] || [ ${#program[@]} -eq 0 ] || [ ${#data[@]} -eq 0 ]; then
   usage >&2
   exit 2
 fi
+# The header names come from the programs' own build, never from a second
+# source that could disagree with what the uninstaller removes.
+if [ ! -f "$settings" ]; then
+  echo "kit: $settings is missing: give the kit-settings.txt of the build tree that made the programs" >&2
+  exit 2
+fi
+setting() {
+  local line found=0
+  while IFS= read -r line; do
+    if [[ $line == "$1="* ]]; then printf '%s' "${line#"$1="}"; found=1; fi
+  done <"$settings"
+  [ $found -eq 1 ] || { echo "kit: $settings has no $1" >&2; exit 2; }
+}
+display=$(setting display_name)
+folder=$(setting folder_name)
+launch=$(setting launch_file)
 if [ -z "$p12" ] && [ -n "$pass_env$pass_file$tsa" ]; then
   echo "kit: --sign-password-env, --sign-password-file and --timestamp-url go with --sign-pkcs12" >&2
   exit 2
@@ -189,10 +204,6 @@ else
 fi
 trap - EXIT
 
-if [ "$folder" != Orvenna ] || [ "$display" != Orvenna ]; then
-  echo "kit: note: uninstall.exe removes \"C:\\Program Files\\Orvenna\" and Orvenna.lnk, names fixed in its code;" \
-       "it will not remove an install made with these header names" >&2
-fi
 echo "kit: $dist:"
 (cd "$dist" && ls -l --time-style=+ pellisor.exe uninstall.exe dataa.ads datab.ads SHA256SUMS | awk '{print "  " $5 "\t" $NF}')
 [ $image -eq 0 ] || echo "kit: $iso: $(stat -c %s "$iso") bytes, volume $label"

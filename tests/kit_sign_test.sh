@@ -44,10 +44,13 @@ SPY
   chmod +x "$t/spy/$tool"
 done
 
+# The programs' own settings, with a launch file that sample/program holds
+# (its Orvenna.exe is built elsewhere).
+sed 's/^launch_file=.*/launch_file=readme.txt/' "$(dirname "$pellisor")/../kit-settings.txt" >"$t/settings"
 run_kit() {
   PATH="$t/spy:$PATH" "$repo/scripts/kit.sh" --adspack "$adspack" --dist "$t/dist" \
-    --pellisor "$pellisor" --uninstall "$uninstall" \
-    --program "$repo/sample/program" --launch-file readme.txt --data "$repo/sample/data" "$@"
+    --pellisor "$pellisor" --uninstall "$uninstall" --settings "$t/settings" \
+    --program "$repo/sample/program" --data "$repo/sample/data" "$@"
 }
 verify() { osslsigncode verify -CAfile "$t/certs/good.pem" -in "$1" >"$t/verify.log" 2>&1; }
 

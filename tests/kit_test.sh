@@ -30,8 +30,15 @@ printf 'so' >"$t/product/data/ソース.txt"
 printf 'MZ installer' >"$t/bin/pellisor.exe"
 printf 'MZ uninstaller' >"$t/bin/uninstall.exe"
 
+# settings FILE DISPLAY FOLDER LAUNCH: the list a build tree writes.
+settings() {
+  printf '%s\n' "display_name=$2" "folder_name=$3" "launch_file=$4" "data_folder_name=$3 D" \
+    "root_folders=" "register=1" "product_version=" "publisher=" >"$1"
+}
+settings "$t/settings" Orvenna Orvenna Orvenna.exe
 run_kit() {
-  "$kit" --adspack "$adspack" --dist "$t/dist" --program "$t/product/program" --data "$t/product/data" "$@"
+  "$kit" --adspack "$adspack" --dist "$t/dist" --program "$t/product/program" --data "$t/product/data" \
+    --settings "${KIT_SETTINGS:-$t/settings}" "$@"
 }
 
 # A complete kit.
@@ -91,7 +98,13 @@ grep -qx 'kit: dataa.ads: ok, .*' "$t/log" || { cat "$t/log"; fail "no verdict o
 # Labels: given, derived from the display name, or the fallback; bad ones are
 # refused before anything is written.
 label_of() {
-  run_kit --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe" --dist "$t/label/kit" "$@" >"$t/log" 2>&1 ||
+  local KIT_SETTINGS=$t/settings
+  if [ "$1" = --display ]; then
+    KIT_SETTINGS=$t/settings.label
+    settings "$KIT_SETTINGS" "$2" Orvenna Orvenna.exe
+    shift 2
+  fi
+  KIT_SETTINGS=$KIT_SETTINGS run_kit --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe" --dist "$t/label/kit" "$@" >"$t/log" 2>&1 ||
     { cat "$t/log"; fail "kit failed: $*"; }
   iso_labels "$t/label/kit.iso"
 }
@@ -101,9 +114,9 @@ while IFS='|' read -r args expected; do
 done <<'CASES'
 --volume-label ORVENNA_2_1|ORVENNA_2_1 ORVENNA_2_1
 --volume-label ABCDEFGHIJKLMNOPQRSTUVWXYZ012345|ABCDEFGHIJKLMNOPQRSTUVWXYZ012345 ABCDEFGHIJKLMNOP
---display-name 'Orvenna Pro 2'|ORVENNA_PRO_2 ORVENNA_PRO_2
---display-name 'オルヴェンナ'|ORVENNA ORVENNA
---display-name 'Orvenna 2.1'|ORVENNA ORVENNA
+--display 'Orvenna Pro 2'|ORVENNA_PRO_2 ORVENNA_PRO_2
+--display 'オルヴェンナ'|ORVENNA ORVENNA
+--display 'Orvenna 2.1'|ORVENNA ORVENNA
 CASES
 # Joliet keeps 16 characters of a longer label, and the build says so.
 label_of --volume-label ABCDEFGHIJKLMNOPQRSTUVWXYZ012345 >/dev/null
@@ -126,8 +139,10 @@ expect_failure "kit: uninstall.exe is missing: it has not been built in this tre
   --pellisor "$t/bin/pellisor.exe" --uninstall ""
 expect_failure "kit: pellisor.exe is missing ($t/bin/none.exe)" \
   --pellisor "$t/bin/none.exe" --uninstall "$t/bin/uninstall.exe"
-expect_failure "adspack create: --launch-file \"Start.exe\": not one of the entries from $t/product/program " \
-  --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe" --launch-file Start.exe
+settings "$t/settings.start" Orvenna Orvenna Start.exe
+KIT_SETTINGS=$t/settings.start expect_failure \
+  "adspack create: --launch-file \"Start.exe\": not one of the entries from $t/product/program " \
+  --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe"
 printf 'x' >"$t/product/data/A.txt"
 printf 'y' >"$t/product/data/a.txt"
 expect_failure '"A.txt" and "a.txt" are the same file on Windows' \
@@ -135,8 +150,8 @@ expect_failure '"A.txt" and "a.txt" are the same file on Windows' \
 rm "$t/product/data/a.txt"
 # A value left out: the next option is not taken for it, the end of the
 # line is no "unbound variable".
-expect_failure "kit: --display-name needs a value" \
-  --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe" --display-name --no-image
+expect_failure "kit: --settings needs a value" \
+  --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe" --settings --no-image
 expect_failure "kit: --timestamp-url needs a value" \
   --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe" --timestamp-url
 for bad in orvenna 'ORVENNA 2' ORVENNA-2 ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456 'ＯＲＶ' 'ORV"'; do
@@ -169,10 +184,20 @@ run_kit --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe" --di
   { cat "$t/log"; fail "kit --no-image failed"; }
 [ ! -e "$t/label/kit.iso" ] || fail "--no-image left an old image beside the new dist"
 
-# Other header names: a warning about the uninstaller's fixed names.
-run_kit --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe" --folder-name Other >"$t/log" 2>&1 ||
-  { cat "$t/log"; fail "kit with --folder-name failed"; }
-grep -q 'note: uninstall.exe removes' "$t/log" || fail "no note on the uninstaller's names"
+# The header names are the build's: a kit without its settings, or with a
+# header name given beside them, is refused.
+KIT_SETTINGS=$t/missing expect_failure "kit: $t/missing is missing: give the kit-settings.txt of the build tree" \
+  --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe"
+expect_failure "kit: unknown argument --folder-name" \
+  --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe" --folder-name Other
+settings "$t/settings.other" 花見日記 花見日記 hanami.exe
+printf 'MZ hanami' >"$t/product/program/hanami.exe"
+KIT_SETTINGS=$t/settings.other run_kit --pellisor "$t/bin/pellisor.exe" --uninstall "$t/bin/uninstall.exe" \
+  --dist "$t/other" --no-image >"$t/log" 2>&1 || { cat "$t/log"; fail "kit with the settings of another product failed"; }
+"$adspack" list "$t/other/dataa.ads" >"$t/list"
+grep -q '^display name  花見日記$' "$t/list" && grep -q '^folder name   花見日記$' "$t/list" &&
+  grep -q '^launch file   hanami.exe$' "$t/list" || { cat "$t/list"; fail "the other product's header names"; }
+rm "$t/product/program/hanami.exe"
 
 # The main command checks a product folder before building anything.
 mkdir -p "$t/noprogram/data"
@@ -201,4 +226,13 @@ refused '--copyright: a control character' --copyright "$(printf '(C) 2026\nOrve
 refused '--product-version: a control character' --product-version "$(printf '2.1\tbeta')"
 refused '--publisher: the text is not UTF-8' --publisher "$(printf 'Orvenna \x93\x8c')"
 refused '--copyright: the text is longer than 256 characters' --copyright "$(printf 'あ%.0s' {1..257})"
+# The product's names go into both programs and the header: one file name
+# each, in 31 bytes of code page 932.
+refused '--display-name "한국": a character that code page 932 (Shift-JIS) cannot hold' --display-name 한국
+refused '--folder-name "a\b": give one file name' --folder-name 'a\b'
+refused '--launch-file "a:b.exe": give one file name' --launch-file 'a:b.exe'
+refused '--root-folder "x/y": give one file name' --root-folder kvtemp --root-folder 'x/y'
+refused '--data-folder-name "あああああああああああああああああ": longer than 31 bytes' \
+  --data-folder-name あああああああああああああああああ
+refused '--folder-name needs a value' --folder-name --no-register
 echo "kit tests passed"

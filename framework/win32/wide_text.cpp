@@ -13,6 +13,20 @@ bool ToWide(const char* text, std::wstring* out) {
   return true;
 }
 
+bool FromWide(const wchar_t* wide, int length, std::string* out) {
+  out->clear();
+  if (length == 0) return true;
+  BOOL usedDefault = FALSE;
+  const int n = ::WideCharToMultiByte(FileCodePage(), WC_NO_BEST_FIT_CHARS, wide, length, nullptr, 0, nullptr,
+                                      &usedDefault);
+  if (n <= 0) return false;
+  out->assign(static_cast<std::size_t>(n), '\0');
+  if (::WideCharToMultiByte(FileCodePage(), WC_NO_BEST_FIT_CHARS, wide, length, &(*out)[0], n, nullptr,
+                            &usedDefault) != n)
+    return false;
+  return !usedDefault;
+}
+
 namespace {
 std::wstring UpperCase(const std::wstring& s) {
   std::wstring out(s.size(), L'\0');

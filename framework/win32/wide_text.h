@@ -15,6 +15,11 @@ UINT FileCodePage();
 // double-byte character).
 bool ToWide(const char* text, std::wstring* out);
 
+// `wide` (`length` characters) in the file functions' code page; false
+// when a character has no form of its own there (it would become a
+// look-alike or "?"): `out` then holds that look-alike text.
+bool FromWide(const wchar_t* wide, int length, std::string* out);
+
 // Whether two names are one to the file system: each character upper-cased
 // on its own, without the rules of any language.
 bool SameFileName(const std::wstring& a, const std::wstring& b);

@@ -18,7 +18,7 @@ if [ -n "${KIT_SIGNED:-}" ]; then
   sign=(--sign-pkcs12 "$OUT/certs/signer.p12" --sign-password-file "$OUT/certs/password")
 fi
 "$ORV_SOURCE_DIR/scripts/kit.sh" --adspack "$ORV_ADSPACK" --dist "$KIT" "${sign[@]}" \
-  --pellisor "$ORV_PELLISOR" --uninstall "$ORV_UNINSTALL" \
+  --pellisor "$ORV_PELLISOR" --uninstall "$ORV_UNINSTALL" --settings "$ORV_KIT_SETTINGS" \
   --program "$ORV_SOURCE_DIR/sample/program" --program "$ORV_SAMPLE_EXE" \
   --data "$ORV_SOURCE_DIR/sample/data" >"$OUT/kit.log" 2>&1 || { cat "$OUT/kit.log" >&2; fail "kit.sh"; }
 (cd "$KIT" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS"

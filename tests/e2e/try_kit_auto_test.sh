@@ -6,7 +6,7 @@ source "$ORV_SOURCE_DIR/tests/e2e/lib.sh"
 
 lay_out() {
   "$ORV_SOURCE_DIR/scripts/kit.sh" --adspack "$ORV_ADSPACK" --dist "$1" \
-    --pellisor "$ORV_PELLISOR" --uninstall "$ORV_UNINSTALL" "${@:2}" >"$OUT/kit.log" 2>&1 ||
+    --pellisor "$ORV_PELLISOR" --uninstall "$ORV_UNINSTALL" --settings "$ORV_KIT_SETTINGS" "${@:2}" >"$OUT/kit.log" 2>&1 ||
     { cat "$OUT/kit.log" >&2; fail "kit.sh"; }
 }
 try_kit() {

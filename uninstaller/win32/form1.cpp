@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "framework/kit.h"
 #include "runtime/system.h"
 #include "uninstaller/uninstall_command.h"
 
@@ -9,7 +10,6 @@ namespace {
 
 const char kClassName[] = "OrvennaUninstallForm";
 const char kCaption[] = "アンインストール";
-const char kCommand2Caption[] = "Orvennaをアンインストール";
 constexpr int kCommand2Id = 1;
 constexpr int kIconId = 1;
 
@@ -91,7 +91,7 @@ void Form1::OnCreate() {
   HFONT font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
   ::SendMessageA(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   m_hCommand2 = ::CreateWindowExA(
-      0, "BUTTON", kCommand2Caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+      0, "BUTTON", kit::kUninstallButtonText, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
       Pixels(kCommand2Left, m_nDpiX), Pixels(kCommand2Top, m_nDpiY), Pixels(kCommand2Width, m_nDpiX),
       Pixels(kCommand2Height, m_nDpiY), m_hWnd, reinterpret_cast<HMENU>(kCommand2Id),
       reinterpret_cast<HINSTANCE>(::GetWindowLongPtrA(m_hWnd, GWLP_HINSTANCE)), nullptr);

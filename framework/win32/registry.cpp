@@ -1,0 +1,121 @@
+#include "framework/registry.h"
+
+#include <string>
+
+#include "framework/win32/wide_text.h"
+#include "framework/win32/win32.h"
+
+namespace registry {
+
+namespace {
+
+struct KeyTraits {
+  using Type = HKEY;
+  static Type Invalid() { return nullptr; }
+  static void Close(Type key) { ::RegCloseKey(key); }
+};
+using ScopedKey = ScopedHandle<KeyTraits>;
+
+// A name or text that has no exact UTF-16 form (a broken double-byte
+// character) would be stored as something else: refused.
+bool Wide(const char* text, std::wstring* out) { return ToWide(text, out); }
+
+long OpenKey(const char* subkey, REGSAM access, ScopedKey* key) {
+  std::wstring name;
+  if (!Wide(subkey, &name)) return ERROR_INVALID_NAME;
+  HKEY h = nullptr;
+  const LONG rc = ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, name.c_str(), 0, access, &h);
+  if (rc == ERROR_SUCCESS) key->reset(h);
+  return rc;
+}
+
+// The names of every value the key holds.
+long ValueNames(HKEY key, std::vector<std::wstring>* names) {
+  names->clear();
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[16384];
+    DWORD length = sizeof name / sizeof name[0];
+    const LONG rc = ::RegEnumValueW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_NO_MORE_ITEMS) return 0;
+    if (rc != ERROR_SUCCESS) return rc;
+    names->emplace_back(name, length);
+  }
+}
+
+}  // namespace
+
+long WriteKey(const char* subkey, const std::vector<Value>& values) {
+  std::wstring name;
+  if (!Wide(subkey, &name)) return ERROR_INVALID_NAME;
+  HKEY h = nullptr;
+  LONG rc = ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &h, nullptr);
+  if (rc != ERROR_SUCCESS) return rc;
+  ScopedKey key(h);
+  // What an earlier install wrote and this one does not is no longer true.
+  std::vector<std::wstring> old;
+  if ((rc = ValueNames(key.get(), &old)) != 0) return rc;
+  for (const std::wstring& n : old)
+    if ((rc = ::RegDeleteValueW(key.get(), n.c_str())) != ERROR_SUCCESS) return rc;
+  for (const Value& v : values) {
+    std::wstring valueName, text;
+    if (!Wide(v.name, &valueName) || !Wide(v.text, &text)) return ERROR_INVALID_DATA;
+    if (v.type == Value::Type::Number) {
+      const DWORD number = v.number;
+      rc = ::RegSetValueExW(key.get(), valueName.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                            sizeof number);
+    } else {
+      rc = ::RegSetValueExW(key.get(), valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                            static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    }
+    if (rc != ERROR_SUCCESS) return rc;
+  }
+  return ::RegFlushKey(key.get());
+}
+
+long ReadKey(const char* subkey, std::vector<Value>* values) {
+  values->clear();
+  ScopedKey key;
+  LONG rc = OpenKey(subkey, KEY_QUERY_VALUE, &key);
+  if (rc != ERROR_SUCCESS) return rc;
+  std::vector<std::wstring> names;
+  if ((rc = ValueNames(key.get(), &names)) != 0) return rc;
+  for (const std::wstring& n : names) {
+    DWORD type = 0, size = 0;
+    rc = ::RegQueryValueExW(key.get(), n.c_str(), nullptr, &type, nullptr, &size);
+    if (rc != ERROR_SUCCESS) return rc;
+    if (type != REG_SZ && type != REG_EXPAND_SZ && type != REG_DWORD) continue;
+    std::wstring data((size + sizeof(wchar_t) - 1) / sizeof(wchar_t) + 1, L'\0');
+    rc = ::RegQueryValueExW(key.get(), n.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &size);
+    if (rc != ERROR_SUCCESS) return rc;
+    Value v;
+    std::string bytes;
+    // A name or text without a code page form is dropped: whoever reads
+    // it finds it missing, never a look-alike.
+    if (!FromWide(n.data(), static_cast<int>(n.size()), &bytes)) continue;
+    v.name = bytes;
+    if (type == REG_DWORD) {
+      if (size != sizeof(DWORD)) continue;
+      v.type = Value::Type::Number;
+      v.number = *reinterpret_cast<const DWORD*>(data.data());
+    } else {
+      // A text need not end with its terminator in the store.
+      std::size_t length = size / sizeof(wchar_t);
+      while (length > 0 && data[length - 1] == L'\0') --length;
+      if (data.find(L'\0') < length) continue;
+      if (!FromWide(data.data(), static_cast<int>(length), &bytes)) continue;
+      v.type = Value::Type::Text;
+      v.text = bytes;
+    }
+    values->push_back(std::move(v));
+  }
+  return 0;
+}
+
+long DeleteKey(const char* subkey) {
+  std::wstring name;
+  if (!Wide(subkey, &name)) return ERROR_INVALID_NAME;
+  return ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, name.c_str());
+}
+
+}  // namespace registry

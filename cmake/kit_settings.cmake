@@ -124,6 +124,17 @@ foreach(folder ${orv_ROOT_FOLDERS})
 endforeach()
 string(APPEND orv_settings "// Each followed by a comma; none for a product without them.\n#define ORV_KIT_ROOT_FOLDERS ${roots}\n")
 string(APPEND orv_settings "#define ORV_KIT_REGISTER ${orv_REGISTER}\n")
+# The uninstall entry's version and publisher, C++ literals (the code reads
+# them): empty when the build gave none.
+foreach(setting ENTRY_VERSION:orv_product_version ENTRY_PUBLISHER:ORV_PUBLISHER)
+  string(REPLACE ":" ";" setting "${setting}")
+  list(GET setting 0 macro)
+  list(GET setting 1 variable)
+  orv_rc_string(literal "ORV_${macro}" "${${variable}}")  # the same checks
+  string(REPLACE "\\" "\\\\" text "${${variable}}")
+  string(REPLACE "\"" "\\\"" text "${text}")
+  string(APPEND orv_settings "#define ORV_KIT_${macro} \"${text}\"\n")
+endforeach()
 string(APPEND orv_settings "#define ORV_KIT_ABOUT_TEXT \"${orv_DISPLAY_NAME} インストーラ\"\n")
 string(APPEND orv_settings "#define ORV_KIT_UNINSTALL_DESCRIPTION \"${orv_DISPLAY_NAME} アンインストール\"\n")
 string(APPEND orv_settings "#endif\n")

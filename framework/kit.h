@@ -17,6 +17,9 @@ inline constexpr char kDataFolderName[] = ORV_KIT_DATA_FOLDER_NAME;
 inline constexpr const char* kRootFolders[] = {ORV_KIT_ROOT_FOLDERS nullptr};
 // Whether an install is registered in the system's list of programs.
 inline constexpr bool kRegisters = ORV_KIT_REGISTER != 0;
+// The uninstall entry's version and publisher; empty: the build gave none.
+inline constexpr char kProductVersion[] = ORV_KIT_ENTRY_VERSION;
+inline constexpr char kPublisher[] = ORV_KIT_ENTRY_PUBLISHER;
 inline constexpr char kUninstallButtonText[] = ORV_KIT_DISPLAY_NAME "をアンインストール";
 
 }  // namespace kit

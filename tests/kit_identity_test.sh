@@ -29,11 +29,12 @@ pellisor_block() {  # FILE-VERSION PRODUCT-VERSION PUBLISHER COPYRIGHT NUMBERS
     "041104b0 OriginalFilename=pellisor.EXE" "041104b0 ProductName=pellisor ｱﾌﾟﾘｹｰｼｮﾝ" \
     "041104b0 ProductVersion=$2" "Translation 0411 1200"
 }
-uninstall_block() {  # FILE-VERSION PRODUCT-VERSION PUBLISHER COPYRIGHT-LINE NUMBERS
+uninstall_block() {  # FILE-VERSION PRODUCT-VERSION PUBLISHER COPYRIGHT-LINE NUMBERS [PRODUCT]
+  local name=${6:-Orvenna}
   printf '%s\n' "FILEVERSION $5" "PRODUCTVERSION $5" "041104b0 CompanyName=$3" \
-    "041104b0 FileDescription=Orvenna アンインストール" "041104b0 FileVersion=$1" \
+    "041104b0 FileDescription=$name アンインストール" "041104b0 FileVersion=$1" \
     "041104b0 InternalName=uninstall" ${4:+"041104b0 LegalCopyright=$4"} \
-    "041104b0 OriginalFilename=uninstall.exe" "041104b0 ProductName=Orvenna" \
+    "041104b0 OriginalFilename=uninstall.exe" "041104b0 ProductName=$name" \
     "041104b0 ProductVersion=$2" "Translation 0411 1200"
 }
 
@@ -69,14 +70,34 @@ block "uninstall.exe, every option" "$t/dist/uninstall.exe" \
   "$(uninstall_block 2.1.0.65535 "$product" "$publisher" "$copyright" 2.1.0.65535)"
 echo "ok: every option, signed, with its image"
 
-# Only a file version: it is the product version too; the other texts are
-# the programs' own again.
-./scripts/build.sh --dist "$t/dist2" --file-version 3.0.0.7 >"$t/log" 2>&1 || { cat "$t/log"; fail "build.sh --file-version"; }
+# Another product with only a file version: it is the product version too;
+# the other texts are the programs' own again, and the product's names are
+# those packed into the header and compiled into both programs.
+mkdir -p "$t/hanami/program" "$t/hanami/data"
+printf 'MZ hanami' >"$t/hanami/program/hanami.exe"
+printf '桜' >"$t/hanami/data/花.txt"
+./scripts/build.sh --dist "$t/dist2" --file-version 3.0.0.7 --display-name 花見日記 --folder-name 花見日記 \
+  --launch-file hanami.exe "$t/hanami" >"$t/log" 2>&1 || { cat "$t/log"; fail "build.sh for another product"; }
 block "pellisor.exe, file version" "$t/dist2/pellisor.exe" \
   "$(pellisor_block 3.0.0.7 3.0.0.7 "" "Copyright (C) 2026" 3.0.0.7)"
 block "uninstall.exe, file version" "$t/dist2/uninstall.exe" \
-  "$(uninstall_block 3.0.0.7 3.0.0.7 Orvenna "" 3.0.0.7)"
-echo "ok: a later kit keeps nothing of the earlier one"
+  "$(uninstall_block 3.0.0.7 3.0.0.7 花見日記 "" 3.0.0.7 花見日記)"
+build/host/tools/adspack/adspack list "$t/dist2/dataa.ads" >"$t/list"
+grep -qx 'display name  花見日記' "$t/list" && grep -qx 'folder name   花見日記' "$t/list" &&
+  grep -qx 'launch file   hanami.exe' "$t/list" || { cat "$t/list"; fail "the other product's header names"; }
+# In the programs, in code page 932: the uninstaller's names and button, the
+# installer's About line and data folder.
+cp932() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
+has() { LC_ALL=C grep -aqF "$(cp932 "$2")" "$1" || fail "$1 lacks \"$2\""; }
+lacks() { ! LC_ALL=C grep -aqF "$(cp932 "$2")" "$1" || fail "$1 still holds \"$2\""; }
+has "$t/dist2/uninstall.exe" 花見日記をアンインストール
+has "$t/dist2/uninstall.exe" '花見日記 D'
+has "$t/dist2/uninstall.exe" 'C:\Program Files\'
+has "$t/dist2/pellisor.exe" '花見日記 D'
+lacks "$t/dist2/uninstall.exe" kvtemp977
+lacks "$t/dist2/uninstall.exe" 'Orvenna D'
+lacks "$t/dist2/pellisor.exe" 'Orvenna D'
+echo "ok: a later kit for another product keeps nothing of the earlier one"
 
 # The tests' configure: the programs' own blocks, whatever build.sh gave.
 cmake --preset win32 >"$t/log" 2>&1 && cmake --build --preset win32 --target pellisor uninstall >>"$t/log" 2>&1 ||
@@ -84,4 +105,5 @@ cmake --preset win32 >"$t/log" 2>&1 && cmake --build --preset win32 --target pel
 built() { sed -n "s/^$1=//p" build/win32/kit-parts.txt; }
 block "pellisor.exe, preset" "$(built pellisor)" "$(pellisor_block "1, 0, 0, 1" "1, 0, 0, 1" "" "Copyright (C) 2026" 1.0.0.1)"
 block "uninstall.exe, preset" "$(built uninstall)" "$(uninstall_block 1.00 1.00 Orvenna "" 1.0.0.0)"
+grep -qx 'display_name=Orvenna' build/win32/kit-settings.txt || fail "the preset's settings: $(cat build/win32/kit-settings.txt)"
 echo "kit identity tests passed"

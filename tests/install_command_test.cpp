@@ -65,8 +65,11 @@ class InstallCommandTest : public ::testing::Test {
   }
   void SetRoot(const char* root) { std::strcpy(cmd_.m_szInstallRoot, root); }
 
-  // Presses the button once; the file error that leaves, if any.
+  // Presses the button once; the file error that leaves, if any. The run
+  // registers only where a test turns register_ on: the other tests see
+  // what an install without registration writes.
   std::optional<CFileException> Install() {
+    cmd_.m_bRegister = register_;
     try {
       cmd_.OnInstall(platform_);
     } catch (const CFileException& e) {
@@ -110,6 +113,7 @@ class InstallCommandTest : public ::testing::Test {
   InstallCommand cmd_;
   FakePlatform platform_;
   std::string program_, data_;
+  bool register_ = false;
 };
 
 TEST_F(InstallCommandTest, InstallsProgramShortcutAndDataThenSaysSo) {

@@ -1012,6 +1012,7 @@ TEST_F(RegistrationTest, FailuresSayWhatStoppedItAfterTheFilesAreInPlace) {
     platform_.registryError = c.registryError;
     const std::string victim = *dir_ / "victim", moved = *dir_ / "moved";
     MakeDir(victim);
+    const TreeSnapshot before = SnapshotTree(dir_->path());
     int looks = 0;
     if (c.swapFolder)
       platform_.onRecheck = [&](const std::string& path) {
@@ -1025,6 +1026,13 @@ TEST_F(RegistrationTest, FailuresSayWhatStoppedItAfterTheFilesAreInPlace) {
     ASSERT_TRUE(e->GetErrorMessage(message, sizeof message));
     EXPECT_STREQ(message, c.message);
     EXPECT_EQ(platform_.registry.size(), 0u);
+    EXPECT_EQ(ChangesOutside(before, SnapshotTree(dir_->path()),
+                             [](const std::string& p) {
+                               for (const char* place : {"c/Program Files/Folder", "c/ProgramData/Orvenna D", "moved"})
+                                 if (p == place || p.rfind(std::string(place) + "/", 0) == 0) return true;
+                               return p == "c/users/u/Desktop/Disp.lnk";
+                             }),
+              "");
     EXPECT_EQ(ListDir(victim), "");
     if (c.swapFolder) {
       EXPECT_EQ(ListDir(moved), "a.exe b.dat c.txt");

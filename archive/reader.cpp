@@ -78,3 +78,24 @@ void ExtractEntry(const char* archivePath, int index, int nameTablePos, int offs
 }
 
 }  // namespace ads
+
+namespace ads {
+
+std::int64_t ReadEntriesSize(const char* archivePath, int countPos, int offsetTablePos) {
+  CFile archive(archivePath, CFile::modeRead);
+  const std::int32_t count = ReadIntField(archive, countPos);
+  if (count > kMaxEntries) Refuse(archive, CFileException::invalidFile);
+  std::int64_t total = 0;
+  if (count > 0) {
+    std::int32_t start = ReadIntField(archive, offsetTablePos);
+    for (std::int32_t i = 1; i <= count; ++i) {
+      const std::int32_t end = ReadIntField(archive, offsetTablePos + 4L * i);
+      if (start >= 0 && end > start) total += end - start;
+      start = end;
+    }
+  }
+  archive.Close();
+  return total;
+}
+
+}  // namespace ads

@@ -34,3 +34,13 @@ void ExtractEntry(const char* archivePath, int index, int nameTablePos, int offs
                   const OutputPathFor& outputPathFor);
 
 }  // namespace ads
+
+namespace ads {
+
+// The bytes that the archive's entries hold together, from its offset
+// table (entry i spans offsets i to i + 1): what an install of it writes.
+// Counts of 0 or below give 0; an entry that ends before it starts counts
+// nothing (its extraction refuses it).
+std::int64_t ReadEntriesSize(const char* archivePath, int countPos, int offsetTablePos);
+
+}  // namespace ads

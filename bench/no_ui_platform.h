@@ -11,5 +11,6 @@ class NoUiPlatform : public InstallPlatform {
   bool CreateShellLink(const char*, const char*) override { return false; }
   void DoWaitCursor(int) override {}
   void MessageBox(const char*, const char*, unsigned) override { finished = true; }
+  long WriteRegistryKey(const char*, const std::vector<registry::Value>&) override { return 0; }
   bool finished = false;
 };

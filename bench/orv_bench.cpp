@@ -214,6 +214,7 @@ int Install(const std::string& kit, const std::string& drive) {
   ::mkdir((drive + "/ProgramData").c_str(), 0777);
   InstallCommand cmd;
   NullPlatform platform;
+  cmd.m_bRegister = false;  // the kit's archives alone: no uninstaller beside them
   try {
     ComputeInstallLayout(cmd, "E:\\pellisor.exe", 6, "C:\\ProgramData");
     cmd.ReadHeaderNames();  // as the dialog does when it opens

@@ -44,6 +44,7 @@ int Install(const std::string& kit, const std::string& drive) {
   double start = Now();
   InstallCommand cmd;
   NullPlatform platform;
+  cmd.m_bRegister = false;  // the kit's archives alone: no uninstaller beside them
   const std::string root = drive + "\\Program Files", profile = drive + "\\ProgramData";
   ::CreateDirectoryA(root.c_str(), nullptr);
   ::CreateDirectoryA(profile.c_str(), nullptr);

@@ -170,6 +170,7 @@ class Platform : public InstallPlatform {
     Require(*text && !*caption && type == 0, "finishing message");
     ++boxes;
   }
+  long WriteRegistryKey(const char*, const std::vector<registry::Value>&) override { return 0; }
   int waitDepth = 0, boxes = 0, links = 0;
 
  private:
@@ -218,6 +219,7 @@ class Install {
 
   void Run() {
     InstallCommand cmd;
+    cmd.m_bRegister = false;  // the model is of the archives' outputs alone
     // The dialog's initialisation: the names read before a failure stay, the
     // others are empty, and the button then tells the same failure again.
     std::string display, folder, launch;

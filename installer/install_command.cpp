@@ -1,10 +1,14 @@
 #include "installer/install_command.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "archive/name_rule.h"
 #include "archive/reader.h"
 #include "framework/exception.h"
+#include "framework/file.h"
+#include "framework/uninstall_entry.h"
+#include "installer/registration.h"
 
 namespace {
 
@@ -79,6 +83,7 @@ void InstallCommand::OnInstall(InstallPlatform& platform) {
     WaitCursor wait(platform);
     InstallProgram(platform);
     InstallData(platform);
+    if (m_bRegister) Register(platform);
   }
   platform.MessageBox(kFinishedText, "", kMbOk);
 }
@@ -140,4 +145,36 @@ void InstallCommand::InstallData(InstallPlatform& platform) {
     temp.Check();
     ExtractDataEntry(i);
   }
+}
+
+void InstallCommand::Register(InstallPlatform& platform) {
+  // Both names are refused whole when they outgrow MAX_PATH, never cut.
+  const CString installFolder = registration::InstallLocation(m_szInstallRoot, m_strFolderName);
+  const CString source = CString(m_szExeDir) + entry::kUninstallerFile;
+  const CString target = installFolder + "\\" + entry::kUninstallerFile;
+  for (const CString* path : {&source, &target})
+    if (path->GetLength() > kMaxPath - 1) throw CFileException(CFileException::badPath, -1, *path);
+
+  // The size first: the entry is written only once the uninstaller it
+  // names is in place.
+  const std::int64_t bytes = ads::ReadEntriesSize(m_szProgramArchivePath, m_nCountPos, m_nOffsetTablePos) +
+                             ads::ReadEntriesSize(m_szDataArchivePath, m_nCountPos, m_nOffsetTablePos);
+
+  // The install folder is held and looked at as the program step holds it;
+  // the source is opened first, so that a missing one makes nothing.
+  Destination folder(platform, installFolder, m_strFolderName, false);
+  {
+    CFile in(source, CFile::modeRead);
+    const std::int64_t length = in.GetLength();
+    if (length > INT32_MAX) throw CFileException(CFileException::invalidFile, -1, source);
+    folder.Check();
+    CFile out(target, CFile::modeCreate | CFile::modeWrite);
+    ads::CopyEntryBytes(in, out, static_cast<std::int32_t>(length));
+    in.Close();
+    out.Close();
+  }
+
+  const long rc = platform.WriteRegistryKey(entry::ProductKey(),
+                                            registration::EntryValues(installFolder, m_strLaunchFile, bytes));
+  if (rc != 0) throw CFileException(CFileException::OsErrorToException(rc), rc, entry::ProductKeyForDisplay());
 }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
+#include "framework/registry.h"
 #include "installer/install_state.h"
 
 // A destination folder held open for one step of the install. Where the
@@ -47,12 +49,16 @@ class InstallPlatform {
   virtual void DoWaitCursor(int nCode) = 0;
   // Modal, owned by the dialog.
   virtual void MessageBox(const char* text, const char* caption, unsigned type) = 0;
+  // registry::WriteKey under HKEY_LOCAL_MACHINE: `subkey` then holds exactly
+  // `values`. 0 or the Windows error code.
+  virtual long WriteRegistryKey(const char* subkey, const std::vector<registry::Value>& values) = 0;
 };
 
 // The install command over the run's state.
 class InstallCommand : public InstallState {
  public:
-  // Program step, data step, then the finishing message. A CFileException
+  // Program step, data step, registration (when m_bRegister), then the
+  // finishing message. A CFileException
   // leaves at the point of failure (what was written stays), after the wait
   // cursor has ended. After a failed start, the start's error again.
   void OnInstall(InstallPlatform& platform);
@@ -60,4 +66,8 @@ class InstallCommand : public InstallState {
   void InstallProgram(InstallPlatform& platform);
   // The shared data folder, its temp folder, the data archive's entries.
   void InstallData(InstallPlatform& platform);
+  // The uninstaller from beside the installer into the install folder,
+  // then the uninstall entry naming them. A registry write that fails is a
+  // CFileException with its cause, naming the key.
+  void Register(InstallPlatform& platform);
 };

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "framework/exception.h"
+#include "framework/kit.h"
 #include "installer/layout.h"
 
 class InstallState : public InstallLayout {
@@ -18,6 +19,9 @@ class InstallState : public InstallLayout {
   // install button reports that cause again instead of working on names
   // that were never read.
   std::optional<CFileException> m_startError;
+  // Whether the install ends by registering itself in the system's list of
+  // programs: as the kit was built, or as a test chooses.
+  bool m_bRegister = kit::kRegisters;
 
   // The run's start as the dialog opens: the layout from the machine's
   // facts, then the header names. An error of either is kept in

@@ -437,7 +437,9 @@ TEST_P(BadInput, ClearMessageAndNothingLost) {
   EXPECT_EQ(initMessage, row.initMessage);
   if (!row.root.empty()) std::strcpy(cmd_.m_szInstallRoot, root.c_str());
 
-  // The install button.
+  // The install button, of a kit that does not register (registration's
+  // own rows are in install_command_test.cpp).
+  cmd_.m_bRegister = false;
   std::optional<std::string> message;
   try {
     cmd_.OnInstall(platform_);

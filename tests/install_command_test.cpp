@@ -17,7 +17,10 @@
 #include "framework/exception.h"
 #include "framework/posix/faults.h"
 #include "framework/posix/path_map.h"
+#include "framework/uninstall_entry.h"
 #include "installer/install_command.h"
+#include "installer/registration.h"
+#include "tests/support/document_rows.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/fault_sweep.h"
 #include "tests/support/fixture.h"
@@ -65,8 +68,11 @@ class InstallCommandTest : public ::testing::Test {
   }
   void SetRoot(const char* root) { std::strcpy(cmd_.m_szInstallRoot, root); }
 
-  // Presses the button once; the file error that leaves, if any.
+  // Presses the button once; the file error that leaves, if any. The run
+  // registers only where a test turns register_ on: the other tests see
+  // what an install without registration writes.
   std::optional<CFileException> Install() {
+    cmd_.m_bRegister = register_;
     try {
       cmd_.OnInstall(platform_);
     } catch (const CFileException& e) {
@@ -75,13 +81,15 @@ class InstallCommandTest : public ::testing::Test {
     return std::nullopt;
   }
 
-  // Every program entry byte-exact in the install folder, nothing else there.
-  void ExpectProgramFiles(const std::string& folder) {
+  // Every program entry byte-exact in the install folder, nothing else there
+  // (but the uninstaller's copy, which a registering run adds: `more`).
+  void ExpectProgramFiles(const std::string& folder, const std::string& more = "") {
     std::string names;
     for (const ads::Entry& e : EntriesOf(program_)) {
       names += (names.empty() ? "" : " ") + e.name;
       EXPECT_EQ(ReadFile(Native(folder + "\\" + e.name)), e.data) << e.name;
     }
+    if (!more.empty()) names += " " + more;
     EXPECT_EQ(ListDir(Native(folder)), names);
   }
   void ExpectDataFiles() {
@@ -110,6 +118,7 @@ class InstallCommandTest : public ::testing::Test {
   InstallCommand cmd_;
   FakePlatform platform_;
   std::string program_, data_;
+  bool register_ = false;
 };
 
 TEST_F(InstallCommandTest, InstallsProgramShortcutAndDataThenSaysSo) {
@@ -529,18 +538,37 @@ class InstallFaultSweep : public InstallCommandTest, public ::testing::WithParam
  protected:
   static constexpr char kSweepData[] = "|||; d0.txt:0; d1.bin:2048; d2.bin:1100";
   static constexpr char kDataTemp[] = "C:\\ProgramData\\Orvenna D\\kvtemp976\\";
+  static constexpr char kUninstallerSource[] = "E:\\uninstall.exe";
+  const std::string kUninstaller = std::string(1500, 'u') + std::string(3, '\0') + "end";
 
   struct Output {
     std::string path;  // Windows path
     std::string data;
   };
 
+  // The sweep registers: the uninstaller's copy is the last output, and the
+  // entry is written only after it.
   void SetUp() override {
     InstallCommandTest::SetUp();
+    register_ = true;
     for (const ads::Entry& e : EntriesOf(kStandard))
       outputs_.push_back({"C:\\Program Files\\Folder\\" + e.name, e.data});
     programCount_ = outputs_.size();
     for (const ads::Entry& e : EntriesOf(kSweepData)) outputs_.push_back({kDataTemp + e.name, e.data});
+    outputs_.push_back({"C:\\Program Files\\Folder\\uninstall.exe", kUninstaller});
+  }
+  void PrepareSweep() {
+    Prepare(kStandard, kSweepData);
+    if (register_) WriteFile(Native(kUninstallerSource), kUninstaller);
+  }
+  static bool FromTheMedium(const std::string& name) {
+    return name == "E:\\dataa.ads" || name == "E:\\datab.ads" || name == kUninstallerSource;
+  }
+  void ExpectWhole() {
+    ExpectProgramFiles("C:\\Program Files\\Folder", register_ ? "uninstall.exe" : "");
+    ExpectDataFiles();
+    EXPECT_EQ(platform_.registry.size(), register_ ? 1u : 0u);
+    ExpectFinished();
   }
   std::string Rel(const std::string& windowsPath) { return Native(windowsPath).substr(dir_->path().size() + 1); }
   static bool Allowed(const std::string& path) {
@@ -582,7 +610,7 @@ class InstallFaultSweep : public InstallCommandTest, public ::testing::WithParam
     EXPECT_EQ(tree, expected);
     if (e && !e->m_strFileName.IsEmpty()) {
       const std::string name = e->m_strFileName.str();
-      if (name != "E:\\dataa.ads" && name != "E:\\datab.ads") {
+      if (!FromTheMedium(name) && name != entry::ProductKeyForDisplay().str()) {
         ASSERT_LT(k, outputs_.size()) << name;
         EXPECT_EQ(name, outputs_[k].path);
       }
@@ -610,7 +638,7 @@ TEST_P(InstallFaultSweep, EveryOperationFailsCleanlyAndASecondPressRepairs) {
       SCOPED_TRACE(std::string(kind.what) + " " + NameOf(mode) + " " + std::to_string(n));
       FreshScratch();
       platform_ = FakePlatform();
-      Prepare(kStandard, kSweepData);
+      PrepareSweep();
       const TreeSnapshot before = SnapshotTree(dir_->path());
       const int descriptors = OpenDescriptorCount();
       faults::Clear();
@@ -630,9 +658,7 @@ TEST_P(InstallFaultSweep, EveryOperationFailsCleanlyAndASecondPressRepairs) {
           EXPECT_TRUE(MayPassUnseen(kind)) << "the fault fired and no error came out";
         }
         // Nothing failed: the run is whole (a short read is read on).
-        ExpectProgramFiles("C:\\Program Files\\Folder");
-        ExpectDataFiles();
-        ExpectFinished();
+        ExpectWhole();
         if (!fired) break;
         continue;
       }
@@ -644,7 +670,7 @@ TEST_P(InstallFaultSweep, EveryOperationFailsCleanlyAndASecondPressRepairs) {
         case faults::Op::Open: EXPECT_FALSE(name.empty()); break;
         case faults::Op::Write: EXPECT_TRUE(!name.empty() && name.find(".ads") == std::string::npos) << name; break;
         case faults::Op::Read:
-          if (kind.err == 0) EXPECT_TRUE(name == "E:\\dataa.ads" || name == "E:\\datab.ads") << name;
+          if (kind.err == 0) EXPECT_TRUE(FromTheMedium(name)) << name;
           else EXPECT_EQ(name, "");
           break;
         default: EXPECT_EQ(name, ""); break;
@@ -654,13 +680,12 @@ TEST_P(InstallFaultSweep, EveryOperationFailsCleanlyAndASecondPressRepairs) {
       EXPECT_EQ(std::string(message).rfind(name.empty() ? "無題のﾌｧｲﾙ " : name + " ", 0), 0u) << message;
       CheckStoppedState(e);
       EXPECT_TRUE(platform_.boxes.empty());
+      EXPECT_TRUE(platform_.registry.empty()) << "an entry for an install that stopped";
 
       platform_ = FakePlatform();
       EXPECT_FALSE(Install());
       opsPerInstall = faults::Count(faults::Op::Any);
-      ExpectProgramFiles("C:\\Program Files\\Folder");
-      ExpectDataFiles();
-      ExpectFinished();
+      ExpectWhole();
     }
     EXPECT_GT(failures, 0);
     // A failing disk fails the closes on the way out as well.
@@ -670,6 +695,24 @@ TEST_P(InstallFaultSweep, EveryOperationFailsCleanlyAndASecondPressRepairs) {
     std::printf("[ sweep ] %s %s: %d file operations per install, %d runs, %d failed runs, up to %d failed calls\n",
                 kind.what, NameOf(mode), opsPerInstall, runs, failures, mostFailed);
   }
+
+  // One more case: the registry write fails once every file is in place.
+  FreshScratch();
+  platform_ = FakePlatform();
+  PrepareSweep();
+  const TreeSnapshot before = SnapshotTree(dir_->path());
+  platform_.registryError = 5;
+  std::optional<CFileException> e = Install();
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->m_cause, CFileException::accessDenied);
+  EXPECT_EQ(e->m_strFileName.str(), entry::ProductKeyForDisplay().str());
+  EXPECT_EQ(ChangesOutside(before, SnapshotTree(dir_->path()), Allowed), "");
+  CheckStoppedState(e);
+  EXPECT_TRUE(platform_.registry.empty());
+  EXPECT_TRUE(platform_.boxes.empty());
+  platform_ = FakePlatform();
+  EXPECT_FALSE(Install());
+  ExpectWhole();
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, InstallFaultSweep, ::testing::ValuesIn(kSweepKinds),
@@ -683,6 +726,10 @@ INSTANTIATE_TEST_SUITE_P(Faults, InstallFaultSweep, ::testing::ValuesIn(kSweepKi
 // lies behind the planted names never changes, and pressing again repairs.
 class PlantedOutputFaultSweep : public InstallFaultSweep {
  protected:
+  void SetUp() override {
+    InstallFaultSweep::SetUp();
+    register_ = false;  // about the data outputs alone
+  }
   void Plant() {
     MakeDir(Native("C:\\ProgramData\\Orvenna D"));
     MakeDir(Native(kDataTemp));
@@ -784,6 +831,246 @@ TEST_F(InstallCommandTest, FailuresNameTheFileWhereTheFileLayerKnowsIt) {
     EXPECT_TRUE(platform_.shortcuts.empty());
     ExpectWaitBalanced();
   }
+}
+
+// The entry's values, from the install root, the folder and launch file
+// names, the installed bytes and the kit's texts.
+TEST(EntryValues, FollowTheLayoutAndTheKitSettings) {
+  const registration::Product full = {"Orvenna", "2.1 \x83\x78\x81\x5B\x83\x5E", "\x8A\x94\x8E\xAE\x89\xEF\x8E\xD0"};
+  const registration::Product bare = {"Orvenna", "", ""};
+  struct {
+    const char* what;
+    const char* root;
+    const char* folder;
+    const char* launch;
+    std::int64_t bytes;
+    const registration::Product& product;
+    const char* location;
+    const char* icon;  // null: no DisplayIcon
+    std::uint32_t kib;
+  } cases[] = {
+      {"default root", "C:\\Program Files", "Orvenna", "Orvenna.exe", 3085, full, "C:\\Program Files\\Orvenna",
+       "C:\\Program Files\\Orvenna\\Orvenna.exe", 4},
+      {"no version, no publisher", "C:\\Program Files", "Orvenna", "Orvenna.exe", 3085, bare,
+       "C:\\Program Files\\Orvenna", "C:\\Program Files\\Orvenna\\Orvenna.exe", 4},
+      {"drive root: one separator", "D:\\", "Orvenna", "a.exe", 1024, bare, "D:\\Orvenna", "D:\\Orvenna\\a.exe", 1},
+      {"root ending in the trail byte 0x5C of \x95\x5C", "C:\\\x95\x5C", "\x83\x5C", "a.exe", 1025, bare,
+       "C:\\\x95\x5C\\\x83\x5C", "C:\\\x95\x5C\\\x83\x5C\\a.exe", 2},
+      {"network share", "\\\\srv\\share", "Orvenna", "a.exe", 0, bare, "\\\\srv\\share\\Orvenna",
+       "\\\\srv\\share\\Orvenna\\a.exe", 0},
+      {"launch file climbs out: no icon", "C:\\Program Files", "Orvenna", "..\\x.exe", 1, bare,
+       "C:\\Program Files\\Orvenna", nullptr, 1},
+      {"launch file empty: no icon", "C:\\Program Files", "Orvenna", "", 1, bare, "C:\\Program Files\\Orvenna",
+       nullptr, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CString location = registration::InstallLocation(c.root, c.folder);
+    EXPECT_EQ(location.str(), c.location);
+    const std::vector<registry::Value> values = registration::EntryValues(location, c.launch, c.bytes, c.product);
+    std::string got, want;
+    for (const registry::Value& v : values)
+      got += v.name.str() + "=" +
+             (v.type == registry::Value::Type::Number ? "#" + std::to_string(v.number) : v.text.str()) + "\n";
+    const std::string quoted = std::string("\"") + c.location + "\\uninstall.exe\" /ENTRY=\"Orvenna\"";
+    want = "DisplayName=Orvenna\n";
+    if (*c.product.version) want += std::string("DisplayVersion=") + c.product.version + "\n";
+    if (*c.product.publisher) want += std::string("Publisher=") + c.product.publisher + "\n";
+    want += std::string("InstallLocation=") + c.location + "\n" + "UninstallString=" + quoted + "\n" +
+            "QuietUninstallString=" + quoted + " /S\n";
+    if (c.icon) want += std::string("DisplayIcon=") + c.icon + "\n";
+    want += "EstimatedSize=#" + std::to_string(c.kib) + "\nNoModify=#1\nNoRepair=#1\n";
+    EXPECT_EQ(got, want);
+  }
+}
+
+// Runs of a kit that registers: the uninstaller beside the installer (a
+// few chunks of bytes, NULs among them) is copied into the install folder,
+// and then the entry is written.
+class RegistrationTest : public InstallCommandTest {
+ protected:
+  void SetUp() override {
+    InstallCommandTest::SetUp();
+    register_ = true;
+  }
+  void PutUninstaller() { WriteFile(Native("E:\\uninstall.exe"), Uninstaller()); }
+  static std::string Uninstaller() {
+    std::string bytes;
+    for (int i = 0; i < 3000; ++i) bytes += static_cast<char>(i * 7);
+    return bytes;
+  }
+  // The entry as the fake registry holds it, one "name=value" a line.
+  std::string Entry() {
+    auto it = platform_.registry.find(entry::ProductKey().str());
+    if (it == platform_.registry.end()) return "(none)";
+    std::string out;
+    for (const registry::Value& v : it->second)
+      out += v.name.str() + "=" +
+             (v.type == registry::Value::Type::Number ? "#" + std::to_string(v.number) : v.text.str()) + "\n";
+    return out;
+  }
+  static std::string EntryFor(const std::string& folder, std::uint32_t kib) {
+    const std::string quoted = "\"" + folder + "\\uninstall.exe\" /ENTRY=\"" + kit::kDisplayName + "\"";
+    std::string out = std::string("DisplayName=") + kit::kDisplayName + "\n";
+    if (*kit::kProductVersion) out += std::string("DisplayVersion=") + kit::kProductVersion + "\n";
+    if (*kit::kPublisher) out += std::string("Publisher=") + kit::kPublisher + "\n";
+    return out + "InstallLocation=" + folder + "\nUninstallString=" + quoted + "\nQuietUninstallString=" + quoted +
+           " /S\nDisplayIcon=" + folder + "\\a.exe\nEstimatedSize=#" + std::to_string(kib) +
+           "\nNoModify=#1\nNoRepair=#1\n";
+  }
+};
+
+TEST_F(RegistrationTest, CopiesTheUninstallerThenWritesTheEntry) {
+  // 5 + 1025 + 0 program bytes and 2048 + 7 data bytes: 3085, 4 KiB.
+  for (const char* root : {"C:\\Program Files", "C:\\"}) {
+    SCOPED_TRACE(root);
+    FreshScratch();
+    platform_ = FakePlatform();
+    Prepare(kStandard);
+    PutUninstaller();
+    SetRoot(root);
+    const std::string folder = std::string(root) == "C:\\" ? "C:\\Folder" : "C:\\Program Files\\Folder";
+    EXPECT_FALSE(Install());
+    ExpectProgramFiles(folder, "uninstall.exe");
+    EXPECT_EQ(ReadFile(Native(folder + "\\uninstall.exe")), Uninstaller());
+    ExpectDataFiles();
+    EXPECT_EQ(platform_.registry.size(), 1u);
+    EXPECT_EQ(Entry(), EntryFor(folder, 4));
+    ExpectWaitBalanced();
+    ExpectFinished();
+  }
+}
+
+// A second install over the first rewrites the copy and replaces the
+// entry; one into another root moves the entry there.
+TEST_F(RegistrationTest, ASecondInstallReplacesTheEntry) {
+  Prepare(kStandard);
+  PutUninstaller();
+  ASSERT_FALSE(Install());
+  WriteFile(Native("C:\\Program Files\\Folder\\uninstall.exe"), "stale");
+  ASSERT_FALSE(Install());
+  EXPECT_EQ(ReadFile(Native("C:\\Program Files\\Folder\\uninstall.exe")), Uninstaller());
+  MakeDir(Native("C:\\Other"));
+  SetRoot("C:\\Other");
+  ASSERT_FALSE(Install());
+  EXPECT_EQ(platform_.registryWrites, 3);
+  EXPECT_EQ(Entry(), EntryFor("C:\\Other\\Folder", 4));
+  ExpectFinished(3);
+}
+
+// Without registration the uninstaller beside the installer stays there
+// and no entry is written.
+TEST_F(RegistrationTest, OffCopiesNothingAndWritesNoEntry) {
+  register_ = false;
+  Prepare(kStandard);
+  PutUninstaller();
+  EXPECT_FALSE(Install());
+  ExpectProgramFiles("C:\\Program Files\\Folder");
+  EXPECT_EQ(platform_.registryWrites, 0);
+  ExpectFinished();
+}
+
+// Registration that cannot be done: a clear message after the program and
+// data files are in place, no entry unless the files it names are whole,
+// and no finishing message.
+TEST_F(RegistrationTest, FailuresSayWhatStoppedItAfterTheFilesAreInPlace) {
+  struct {
+    const char* id;  // its row in docs/bad-input.md
+    const char* what;
+    bool uninstaller;
+    long registryError;
+    bool swapFolder;  // the install folder swapped for a link before the copy
+    const char* message;
+    bool copied;
+  } cases[] = {
+      {"R1", "no uninstaller beside the installer", false, 0, false,
+       "E:\\uninstall.exe \x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD"
+       "\x81\x42",  // が見つかりませんでした。
+       false},
+      {"R2", "registry refuses access", true, 5, false,
+       "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvenna \x82\xD6\x82\xCC\xB1"
+       "\xB8\xBE\xBD\x82\xCD\x8B\x91\x94\xDB\x82\xB3\x82\xEA\x82\xDC\x82\xB5\x82\xBD\x81\x42",  // へのｱｸｾｽは拒否されました。
+       true},
+      {"R3", "registry cannot be opened", true, 1011 /* ERROR_CANTOPEN */, false,
+       "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvenna \x82\xD6\x82\xCC\xB1"
+       "\xB8\xBE\xBD\x92\x86\x82\xC9\x95\x73\x96\xBE\x82\xC8\xB4\xD7\xB0\x82\xAA\x94\xAD\x90\xB6\x82\xB5\x82\xDC"
+       "\x82\xB5\x82\xBD\x81\x42",  // へのｱｸｾｽ中に不明なｴﾗｰが発生しました。
+       true},
+      {"R4", "install folder swapped for a link", true, 0, true,
+       "C:\\Program Files\\Folder \x82\xD6\x82\xCC\xB1\xB8\xBE\xBD\x82\xCD\x8B\x91\x94\xDB\x82\xB3\x82\xEA\x82\xDC"
+       "\x82\xB5\x82\xBD\x81\x42",
+       false},
+  };
+  std::string ids;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ids += std::string(c.id) + " ";
+    FreshScratch();
+    platform_ = FakePlatform();
+    Prepare(kStandard);
+    if (c.uninstaller) PutUninstaller();
+    platform_.registryError = c.registryError;
+    const std::string victim = *dir_ / "victim", moved = *dir_ / "moved";
+    MakeDir(victim);
+    const TreeSnapshot before = SnapshotTree(dir_->path());
+    int looks = 0;
+    if (c.swapFolder)
+      platform_.onRecheck = [&](const std::string& path) {
+        if (path != "C:\\Program Files\\Folder" || ++looks != 4) return;  // three before the entries, then the copy's
+        ASSERT_EQ(::rename(Native(path).c_str(), moved.c_str()), 0);
+        ASSERT_EQ(::symlink(victim.c_str(), Native(path).c_str()), 0);
+      };
+    std::optional<CFileException> e = Install();
+    ASSERT_TRUE(e);
+    char message[512];
+    ASSERT_TRUE(e->GetErrorMessage(message, sizeof message));
+    EXPECT_STREQ(message, c.message);
+    EXPECT_EQ(platform_.registry.size(), 0u);
+    EXPECT_EQ(ChangesOutside(before, SnapshotTree(dir_->path()),
+                             [](const std::string& p) {
+                               for (const char* place : {"c/Program Files/Folder", "c/ProgramData/Orvenna D", "moved"})
+                                 if (p == place || p.rfind(std::string(place) + "/", 0) == 0) return true;
+                               return p == "c/users/u/Desktop/Disp.lnk";
+                             }),
+              "");
+    EXPECT_EQ(ListDir(victim), "");
+    if (c.swapFolder) {
+      EXPECT_EQ(ListDir(moved), "a.exe b.dat c.txt");
+    } else {
+      ExpectProgramFiles("C:\\Program Files\\Folder", c.copied ? "uninstall.exe" : "");
+    }
+    ExpectDataFiles();
+    EXPECT_EQ(platform_.shortcuts.size(), 1u);
+    ExpectWaitBalanced();
+    EXPECT_TRUE(platform_.boxes.empty());
+  }
+  // The document's registration rows are these and the next test's (R5).
+  EXPECT_EQ(DocumentRowIds(ORV_SOURCE_DIR "/docs/bad-input.md", std::regex(R"(^\| (R[0-9]+) \|)")), ids + "R5 ");
+}
+
+// R5: the uninstaller's path beside an installer in a folder of 250 bytes (the
+// longest the layout takes) passes MAX_PATH: refused whole, naming it.
+TEST_F(RegistrationTest, AnUninstallerPathPastMaxPathIsRefusedWhole) {
+  std::string kit = "E:";
+  while (kit.size() < 249) {
+    kit += "\\" + std::string(std::min<std::size_t>(100, 249 - kit.size() - 1), 'k');
+    MakeDir(Native(kit));
+  }
+  ASSERT_EQ(kit.size(), 249u);
+  WriteFile(Native(kit + "\\dataa.ads"), ArchiveFrom(kStandard));
+  WriteFile(Native(kit + "\\datab.ads"), ArchiveFrom(kData));
+  WriteFile(Native(kit + "\\uninstall.exe"), Uninstaller());
+  program_ = kStandard;
+  data_ = kData;
+  cmd_.Start((kit + "\\pellisor.exe").c_str(), 6, "C:\\ProgramData");
+  std::optional<CFileException> e = Install();
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->m_cause, CFileException::badPath);
+  EXPECT_EQ(e->m_strFileName.str(), kit + "\\uninstall.exe");
+  ExpectProgramFiles("C:\\Program Files\\Folder");
+  ExpectDataFiles();
+  EXPECT_EQ(platform_.registryWrites, 0);
+  EXPECT_TRUE(platform_.boxes.empty());
 }
 
 }  // namespace

@@ -47,6 +47,11 @@ long ValueNames(HKEY key, std::vector<std::wstring>* names) {
 long WriteKey(const char* subkey, const std::vector<Value>& values) {
   std::wstring name;
   if (!Wide(subkey, &name)) return ERROR_INVALID_NAME;
+  // Every text converted before the key is touched: a refused one leaves
+  // what the key held as it was.
+  std::vector<std::wstring> names(values.size()), texts(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i)
+    if (!Wide(values[i].name, &names[i]) || !Wide(values[i].text, &texts[i])) return ERROR_INVALID_DATA;
   HKEY h = nullptr;
   LONG rc = ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                               KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &h, nullptr);
@@ -57,15 +62,14 @@ long WriteKey(const char* subkey, const std::vector<Value>& values) {
   if ((rc = ValueNames(key.get(), &old)) != 0) return rc;
   for (const std::wstring& n : old)
     if ((rc = ::RegDeleteValueW(key.get(), n.c_str())) != ERROR_SUCCESS) return rc;
-  for (const Value& v : values) {
-    std::wstring valueName, text;
-    if (!Wide(v.name, &valueName) || !Wide(v.text, &text)) return ERROR_INVALID_DATA;
-    if (v.type == Value::Type::Number) {
-      const DWORD number = v.number;
-      rc = ::RegSetValueExW(key.get(), valueName.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const std::wstring& text = texts[i];
+    if (values[i].type == Value::Type::Number) {
+      const DWORD number = values[i].number;
+      rc = ::RegSetValueExW(key.get(), names[i].c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
                             sizeof number);
     } else {
-      rc = ::RegSetValueExW(key.get(), valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+      rc = ::RegSetValueExW(key.get(), names[i].c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                             static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
     }
     if (rc != ERROR_SUCCESS) return rc;

@@ -246,3 +246,7 @@ void Win32InstallPlatform::DoWaitCursor(int nCode) {
 void Win32InstallPlatform::MessageBox(const char* text, const char* caption, unsigned type) {
   owner_.MessageBox(text, caption, type);
 }
+
+long Win32InstallPlatform::WriteRegistryKey(const char* subkey, const std::vector<registry::Value>& values) {
+  return registry::WriteKey(subkey, values);
+}

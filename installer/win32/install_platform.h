@@ -15,6 +15,7 @@ class Win32InstallPlatform : public InstallPlatform {
   bool CreateShellLink(const char* linkPath, const char* targetPath) override;
   void DoWaitCursor(int nCode) override;
   void MessageBox(const char* text, const char* caption, unsigned type) override;
+  long WriteRegistryKey(const char* subkey, const std::vector<registry::Value>& values) override;
 
  private:
   const CWnd& owner_;

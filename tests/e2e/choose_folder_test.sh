@@ -5,6 +5,7 @@
 source "$ORV_SOURCE_DIR/tests/e2e/lib.sh"
 e2e_begin
 e2e_kit "Orvenna|Orvenna|Orvenna.exe; Orvenna.exe:2000; 表.txt:33" "d|d|d; x.dat:5"
+expect_uninstaller_copy
 mkdir -p "$(c_drive)/インストール先/表示"
 chosen='C:\インストール先\表示'
 
@@ -30,6 +31,10 @@ expect_tree "program files in the chosen folder" "$OUT/expect-a" "$(c_drive)/イ
 [ ! -e "$(c_drive)/Program Files/Orvenna" ] || fail "the default root was used"
 expect_link "shortcut to the chosen folder" "$(desktop_dir)/Orvenna.lnk" 'C:\インストール先\表示\Orvenna\Orvenna.exe'
 expect_tree "data files" "$OUT/expect-b" "$(data_temp_dir)"
+if kit_registers; then
+  expect "the entry names the chosen folder" "    InstallLocation    REG_SZ    $chosen\Orvenna" \
+    "$(reg_query "$ENTRY_KEY\Orvenna" | grep InstallLocation)"
+fi
 
 open_chooser
 drive click "$CHOOSER" 2

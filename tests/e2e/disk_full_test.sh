@@ -44,6 +44,7 @@ echo "ok: no shortcut, no data step"
 # Room again: the same press now installs everything, in F:\\Orvenna.
 mount -o remount,size=8m "$DISK"
 install_finishes
+expect_uninstaller_copy
 expect_tree "program files" "$OUT/expect-a" "$DISK/Orvenna"
 expect_tree "data files" "$OUT/expect-b" "$(data_temp_dir)"
 drive key "$DLG" escape

@@ -5,6 +5,7 @@
 source "$ORV_SOURCE_DIR/tests/e2e/lib.sh"
 e2e_begin
 e2e_kit "Orvenna|Orvenna|Orvenna.exe; Orvenna.exe:1500; ソ表.txt:7" "d|d|d; x.dat:300"
+expect_uninstaller_copy
 
 start_installer
 choose_root 'C:\'
@@ -17,5 +18,10 @@ case $target in
   'C:\Orvenna\Orvenna.exe' | 'C:\\Orvenna\Orvenna.exe') echo "ok: shortcut to $target" ;;
   *) fail "shortcut target $target" ;;
 esac
+# The entry names the folder with one separator.
+if kit_registers; then
+  expect "InstallLocation" '    InstallLocation    REG_SZ    C:\Orvenna' \
+    "$(reg_query "$ENTRY_KEY\Orvenna" | grep InstallLocation)"
+fi
 drive key "$DLG" escape
 expect_installer_ends

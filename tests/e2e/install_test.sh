@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # "インストール": every entry byte for byte, the shortcut, the data files in
-# kvtemp976, the finishing message; a second press rewrites everything.
+# kvtemp976, the finishing message; a second press rewrites everything. A
+# kit that registers also puts its uninstaller into the install folder.
 source "$ORV_SOURCE_DIR/tests/e2e/lib.sh"
 e2e_begin
 e2e_kit "Orvenna|Orvenna|Orvenna.exe; Orvenna.exe:70000; readme.txt:1500; 表示ソ.dat:1024; empty.bin:0" \
         "data|data|data; 表データ.bin:3000; b.txt:1; c.txt:0"
 installed="$(c_drive)/Program Files/Orvenna"
+expect_uninstaller_copy
 
 start_installer
 wine_screenshot "$OUT/dialog.png"

@@ -44,6 +44,7 @@ expect_installer_ends
 
 mkdir -p "$OUT/expect-a"
 cp "$ORV_SOURCE_DIR"/sample/program/* "$ORV_SAMPLE_EXE" "$OUT/expect-a/"
+expect_uninstaller_copy  # the kit's own, from the medium
 expect_tree "program files" "$OUT/expect-a" "$(c_drive)/Program Files/Orvenna"
 expect_tree "data files" "$ORV_SOURCE_DIR/sample/data" "$(data_temp_dir)"
 lnk="$(desktop_dir)/Orvenna.lnk"

@@ -70,18 +70,35 @@ expect() {
 cp932_hex() { printf '%s' "$1" | iconv -f UTF-8 -t CP932 | od -An -tx1 -v | tr -d ' \n'; }
 
 # A drive D: for the distribution medium, at $OUT/KIT: the installer (as
-# NAME, default pellisor.exe) with the archives made from the descriptions
-# (mkads; "-" for no archive). Expected files go to $OUT/expect-a, -b.
+# NAME, default pellisor.exe) and the uninstaller beside it, as shipped,
+# with the archives made from the descriptions (mkads; "-" for no archive).
+# Expected files go to $OUT/expect-a, -b.
 e2e_kit() {
   local a=$1 b=$2 name=${3:-pellisor.exe}
   KIT=${E2E_WORLD:-$OUT}/kit
   mkdir -p "$KIT" "$OUT/expect-a" "$OUT/expect-b"
   cp "$ORV_PELLISOR" "$KIT/$name"
+  cp "$ORV_UNINSTALL" "$KIT/uninstall.exe"
   [ "$a" = - ] || "$ORV_MKADS" "$KIT/dataa.ads" "$OUT/expect-a" "$a"
   [ "$b" = - ] || "$ORV_MKADS" "$KIT/datab.ads" "$OUT/expect-b" "$b"
   ln -sfn "$KIT" "$WINEPREFIX/dosdevices/d:"
   KIT_EXE="D:\\$name"
 }
+
+# Whether the programs under test were built to register an install.
+kit_registers() { grep -qx 'register=1' "$ORV_KIT_SETTINGS"; }
+
+# expect_uninstaller_copy [DIR]: a kit that registers copies the uninstaller
+# beside the installer into the install folder once the data step is done:
+# the expected tree DIR (default $OUT/expect-a) then holds it too.
+expect_uninstaller_copy() {
+  if kit_registers; then cp "$KIT/uninstall.exe" "${1:-$OUT/expect-a}/"; fi
+}
+
+# The uninstall entry's key, and `wine reg query` of it as UTF-8 lines
+# without the carriage returns.
+ENTRY_KEY='HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+reg_query() { wine reg query "$1" /s </dev/null 2>&1 | iconv -f CP932 -t UTF-8 | tr -d '\r'; }
 
 # The C: drive, the current user's desktop and the shared data folder (Windows 6 and later).
 c_drive() { echo "$WINEPREFIX/drive_c"; }
@@ -231,7 +248,6 @@ expect_nothing_installed() {
 # start_uninstaller starts it and waits for its window: sets FORM.
 install_orvenna() {
   e2e_kit "Orvenna|Orvenna|Orvenna.exe; Orvenna.exe:3000; readme.txt:100" "d|d|d; 表.dat:300; b.txt:1"
-  cp "$ORV_UNINSTALL" "$KIT/uninstall.exe"
   start_installer
   install_finishes
   drive key "$DLG" escape

@@ -84,6 +84,12 @@ class FakePlatform : public InstallPlatform {
     unsigned type;
   };
   std::vector<Box> boxes;
+  // The registry as the writes left it: each key with the values of its
+  // last write (a write replaces them all). Nonzero registryError fails
+  // every write with that Windows code and changes nothing.
+  std::map<std::string, std::vector<registry::Value>> registry;
+  int registryWrites = 0;
+  long registryError = 0;
 
   void CreateFolder(const char* path) override {
     folders.push_back(path);
@@ -136,5 +142,11 @@ class FakePlatform : public InstallPlatform {
   void MessageBox(const char* text, const char* caption, unsigned type) override {
     EXPECT_EQ(waitDepth, 0) << "message shown under the wait cursor";
     boxes.push_back({text, caption, type});
+  }
+  long WriteRegistryKey(const char* subkey, const std::vector<registry::Value>& values) override {
+    ++registryWrites;
+    if (registryError) return registryError;
+    registry[subkey] = values;
+    return 0;
   }
 };

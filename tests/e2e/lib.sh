@@ -306,15 +306,17 @@ e2e_unprivileged() {
   desktop_dir() { echo "$WINEPREFIX/drive_c/users/$(id -nu "$E2E_UID")/Desktop"; }
 }
 
-# The registered uninstall. register_install KEY FOLDER: what an install
-# that registers leaves besides its files, made here as the installer makes
-# it: uninstall.exe copied into the install folder FOLDER (a Windows path)
-# and the entry KEY under the system's list of programs.
+# The registered uninstall. register_install KEY FOLDER [EXE]: what an
+# install that registers leaves besides its files, made here as the
+# installer makes it: uninstall.exe (EXE: another product's; default this
+# build's) copied into the install folder FOLDER (a Windows path) and the
+# entry KEY under the system's list of programs. EXE: another
+# product's uninstaller (default: this build's).
 UNINSTALL_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 register_install() {
-  local key=$1 folder=$2 unix
+  local key=$1 folder=$2 exe=${3:-$ORV_UNINSTALL} unix
   unix=$(winepath_unix "$folder")
-  cp "$ORV_UNINSTALL" "$unix/uninstall.exe"
+  cp "$exe" "$unix/uninstall.exe"
   reg_set "$key" DisplayName "$key"
   reg_set "$key" InstallLocation "$folder"
   reg_set "$key" UninstallString "\"$folder\\uninstall.exe\" /ENTRY=\"$key\""

@@ -1,7 +1,7 @@
 // uninstall.exe: without arguments shows Form1 and runs its messages until
 // it is closed; started through the product's entry (/ENTRY="name" [/S])
 // runs the registered uninstall from a copy of itself, with message boxes
-// and no window.
+// and no window. A build without registration reads no command line.
 #include <string>
 #include <vector>
 
@@ -118,10 +118,8 @@ int RegisteredRun(const cmdline::Options& options, const std::wstring& raw) {
   return kExitFailed;
 }
 
-}  // namespace
-
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
-  HardenDllSearch();  // before anything can load a library from beside the exe
+// The run the command line asks for: an exit code, or -1 for the window.
+int CommandLineRun() {
   std::vector<CString> args;
   std::wstring raw;
   CString bad;
@@ -134,10 +132,21 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     UsageMessage(parsed.bad);
     return kExitUsage;
   }
-  if (parsed.options.registered) {
-    // The copy is given the arguments without the wait switch it gets anew.
-    if (parsed.options.waitFor) raw.clear();
-    return RegisteredRun(parsed.options, raw);
+  if (!parsed.options.registered) return -1;
+  // The copy is given the arguments it came with; it gets the wait switch
+  // anew from StartCopy, and a copy never starts another.
+  return RegisteredRun(parsed.options, raw);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+  HardenDllSearch();  // before anything can load a library from beside the exe
+  // Without registration there is no entry to start from: the command line
+  // is not read, as the program never read one.
+  if (kit::kRegisters) {
+    const int code = CommandLineRun();
+    if (code >= 0) return code;
   }
   Form1 form;
   if (!form.Create(instance, showCommand)) return 1;

@@ -5,6 +5,8 @@
 # its entry by Wine's list of programs removes its own files, shortcut, data
 # folder and entry, and nothing of the other.
 source "$ORV_SOURCE_DIR/tests/e2e/lib.sh"
+[ -f "$ORV_OTHER_UNINSTALL" ] && [ -f "$ORV_OTHER_PELLISOR" ] ||
+  fail "no other product's programs: cmake --build --preset win32 --target other_product"
 e2e_begin
 mkdir -p "$(c_drive)/アプリ"
 root='C:\アプリ'

@@ -449,10 +449,8 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, RegisteredBadInput, ::testing::ValuesIn(kReg
                          [](const ::testing::TestParamInfo<RegisteredRow>& info) { return std::string(info.param.id); });
 
 TEST(RegisteredBadInputCatalogue, DocumentListsTheseRows) {
-  const std::string ids = DocumentRowIds(ORV_SOURCE_DIR "/docs/bad-input.md", std::regex(R"(^\| (R[0-9]+) \|)"));
-  std::string expected;
-  for (const RegisteredRow& r : kRegisteredRows) expected += std::string(r.id) + " ";
-  EXPECT_EQ(ids, expected);
+  EXPECT_EQ(DocumentRowIds(ORV_SOURCE_DIR "/docs/bad-input.md", std::regex(R"(^\| (R[0-9]+) \|)")),
+            TableRowIds(kRegisteredRows));
 }
 
 // A read-only install folder and read-only files in it go all the same, as

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "framework/kit.h"
+#include "framework/uninstall_entry.h"
 #include "framework/win32/dll_search.h"
 #include "framework/win32/wide_text.h"
 #include "framework/win32/win32.h"
 #include "runtime/system.h"
 #include "uninstaller/command_line.h"
+#include "uninstaller/install_location.h"
 #include "uninstaller/registered_uninstall.h"
 #include "uninstaller/win32/form1.h"
 #include "uninstaller/win32/own_copy.h"
@@ -27,7 +29,7 @@ enum : int { kExitDone = 0, kExitUsage = 1, kExitRefused = 2, kExitFailed = 3, k
 
 // The arguments behind the program's name, each in code page 932 exactly: a
 // character without a form of its own there is an error, never a look-alike.
-bool Arguments(std::vector<CString>* args, std::wstring* raw, CString* bad) {
+bool Arguments(std::vector<CString>* args, CString* bad) {
   int count = 0;
   LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   if (!argv) return false;
@@ -47,11 +49,6 @@ bool Arguments(std::vector<CString>* args, std::wstring* raw, CString* bad) {
       break;
     }
     args->push_back(CString(text));
-    // What the copy is given: the arguments as they came, each quoted.
-    if (!raw->empty()) *raw += L' ';
-    *raw += L'"';
-    *raw += argv[i];
-    *raw += L'"';
   }
   ::LocalFree(argv);
   return ok;
@@ -98,12 +95,27 @@ class Win32Host : public registered::Host {
   }
 };
 
-int RegisteredRun(const cmdline::Options& options, const std::wstring& raw) {
-  if (!options.waitFor) {
-    if (owncopy::StartCopy(raw)) return kExitDone;
+// The copy's arguments, made from what was understood, never passed on as
+// given: the product's own key, which is a plain name, and the quiet switch.
+std::wstring CopyArguments(bool quiet) {
+  std::wstring args, key;
+  ToWide(entry::kKeyName, &key);
+  for (const char* p = entry::kEntrySwitch; *p; ++p) args += static_cast<wchar_t>(*p);
+  args = L"/" + args + L"=\"" + key + L"\"";
+  if (quiet) {
+    args += L" /";
+    for (const char* p = entry::kQuietSwitch; *p; ++p) args += static_cast<wchar_t>(*p);
+  }
+  return args;
+}
+
+int RegisteredRun(const cmdline::Options& options) {
+  // Another product's entry is refused where it was asked for: no copy.
+  if (!options.waitFor && location::SameName(options.entry, entry::kKeyName)) {
+    if (owncopy::StartCopy(CopyArguments(options.quiet))) return kExitDone;
     // No copy: the run goes on from here, and the program's own file in
     // the install folder is what stops the removal, with its message.
-  } else {
+  } else if (options.waitFor) {
     owncopy::WaitForStarter(options.waitFor);
   }
   Win32Host host;
@@ -121,9 +133,8 @@ int RegisteredRun(const cmdline::Options& options, const std::wstring& raw) {
 // The run the command line asks for: an exit code, or -1 for the window.
 int CommandLineRun() {
   std::vector<CString> args;
-  std::wstring raw;
   CString bad;
-  if (!Arguments(&args, &raw, &bad)) {
+  if (!Arguments(&args, &bad)) {
     UsageMessage(bad);
     return kExitUsage;
   }
@@ -133,9 +144,7 @@ int CommandLineRun() {
     return kExitUsage;
   }
   if (!parsed.options.registered) return -1;
-  // The copy is given the arguments it came with; it gets the wait switch
-  // anew from StartCopy, and a copy never starts another.
-  return RegisteredRun(parsed.options, raw);
+  return RegisteredRun(parsed.options);
 }
 
 }  // namespace

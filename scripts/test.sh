@@ -15,6 +15,8 @@ for preset in host host-asan win32 win32-tests; do
   configure_logged "build/$preset.configure.log" --preset "$preset"
   cmake --build --preset "$preset" -j "$jobs"
 done
+# Another product's programs, for the scenario with two products.
+cmake --build --preset win32 -j "$jobs" --target other_product
 
 echo "== test host"
 ctest --preset host

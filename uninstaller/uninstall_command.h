@@ -4,4 +4,16 @@
 // rt::RuntimeError that leaves at once; nothing here handles it.
 #pragma once
 
+#include "framework/cstring.h"
+
 void Command2_Click();
+
+// The targets in their order, with `installFolder` as the first: each
+// removed when it is there. `*current` (when given) names the target being
+// removed, so that a caller that handles the error can say which one.
+void RemoveTargets(const CString& installFolder, CString* current);
+
+// With registration compiled in: the product's entry goes when the folder
+// it names is gone, so that no entry outlives its files. Asks and tells
+// nothing; a registry that cannot be read or written is left as it is.
+void RemoveEntryWithoutFiles();

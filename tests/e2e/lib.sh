@@ -321,3 +321,51 @@ e2e_unprivileged() {
   }
   desktop_dir() { echo "$WINEPREFIX/drive_c/users/$(id -nu "$E2E_UID")/Desktop"; }
 }
+
+# The registered uninstall. register_install KEY FOLDER [EXE]: what an
+# install that registers leaves besides its files, made here as the
+# installer makes it: uninstall.exe (EXE: another product's; default this
+# build's) copied into the install folder FOLDER (a Windows path) and the
+# entry KEY under the system's list of programs. EXE: another
+# product's uninstaller (default: this build's).
+UNINSTALL_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+register_install() {
+  local key=$1 folder=$2 exe=${3:-$ORV_UNINSTALL} unix
+  unix=$(winepath_unix "$folder")
+  cp "$exe" "$unix/uninstall.exe"
+  reg_set "$key" DisplayName "$key"
+  reg_set "$key" InstallLocation "$folder"
+  reg_set "$key" UninstallString "\"$folder\\uninstall.exe\" /ENTRY=\"$key\""
+  reg_set "$key" QuietUninstallString "\"$folder\\uninstall.exe\" /ENTRY=\"$key\" /S"
+}
+# reg_set KEY NAME TEXT: a text value of the entry KEY.
+reg_set() { wine reg add "$UNINSTALL_KEY\\$1" /v "$2" /d "$3" /f >>"$OUT/reg.log" 2>&1 </dev/null; }
+# entry_exists KEY
+entry_exists() { wine reg query "$UNINSTALL_KEY\\$1" >>"$OUT/reg.log" 2>&1 </dev/null; }
+# The Unix path of a C: path.
+winepath_unix() {
+  local p=${1#[Cc]:\\}
+  echo "$(c_drive)/${p//\\//}"
+}
+# Wine's own list of programs runs the entry's UninstallString (and waits
+# for the first process only): in the background, its output to NAME.log.
+start_programs_and_features_remove() {
+  wine_start "${2:-remove}" uninstaller --remove "$1"
+  REMOVE_PID=$ORV_BG_PID
+}
+# The uninstaller's next box (ownerless, titled アンインストール): sets BOX.
+expect_uninstaller_box() {
+  BOX=$(drive wait "#32770" "アンインストール") || fail "$1: no box from the uninstaller"
+}
+# The copies the registered uninstall ran from are gone once the system
+# restarts: none under the user's temp folder after `wineboot -r`.
+expect_no_copy_after_restart() {
+  wineserver -k && wineserver -w
+  wineboot -r >>"$OUT/wineboot.log" 2>&1 </dev/null
+  wineserver -w
+  local left
+  left=$(find "$WINEPREFIX/drive_c/users" -path '*/Temp/uninstall-*' 2>/dev/null)
+  [ -z "$left" ] || fail "$1: left after a restart: $left"
+  echo "ok: $1"
+  wine_server_warm "$OUT/wineserver.log"
+}

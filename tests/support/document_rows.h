@@ -19,3 +19,12 @@ inline std::string DocumentRowIds(const std::string& path, const std::regex& row
     if (std::regex_search(line, m, rowId)) ids += m[1].str() + " ";
   return ids;
 }
+
+// The ids of a table of cases (each with a member `id`), as DocumentRowIds
+// gives a document's: each followed by a space.
+template <typename Rows>
+std::string TableRowIds(const Rows& rows) {
+  std::string ids;
+  for (const auto& r : rows) ids += std::string(r.id) + " ";
+  return ids;
+}

@@ -983,20 +983,20 @@ TEST_F(RegistrationTest, FailuresSayWhatStoppedItAfterTheFilesAreInPlace) {
     const char* message;
     bool copied;
   } cases[] = {
-      {"R1", "no uninstaller beside the installer", false, 0, false,
+      {"G1", "no uninstaller beside the installer", false, 0, false,
        "E:\\uninstall.exe \x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD"
        "\x81\x42",  // が見つかりませんでした。
        false},
-      {"R2", "registry refuses access", true, 5, false,
+      {"G2", "registry refuses access", true, 5, false,
        "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvenna \x82\xD6\x82\xCC\xB1"
        "\xB8\xBE\xBD\x82\xCD\x8B\x91\x94\xDB\x82\xB3\x82\xEA\x82\xDC\x82\xB5\x82\xBD\x81\x42",  // へのｱｸｾｽは拒否されました。
        true},
-      {"R3", "registry cannot be opened", true, 1011 /* ERROR_CANTOPEN */, false,
+      {"G3", "registry cannot be opened", true, 1011 /* ERROR_CANTOPEN */, false,
        "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvenna \x82\xD6\x82\xCC\xB1"
        "\xB8\xBE\xBD\x92\x86\x82\xC9\x95\x73\x96\xBE\x82\xC8\xB4\xD7\xB0\x82\xAA\x94\xAD\x90\xB6\x82\xB5\x82\xDC"
        "\x82\xB5\x82\xBD\x81\x42",  // へのｱｸｾｽ中に不明なｴﾗｰが発生しました。
        true},
-      {"R4", "install folder swapped for a link", true, 0, true,
+      {"G4", "install folder swapped for a link", true, 0, true,
        "C:\\Program Files\\Folder \x82\xD6\x82\xCC\xB1\xB8\xBE\xBD\x82\xCD\x8B\x91\x94\xDB\x82\xB3\x82\xEA\x82\xDC"
        "\x82\xB5\x82\xBD\x81\x42",
        false},
@@ -1044,11 +1044,11 @@ TEST_F(RegistrationTest, FailuresSayWhatStoppedItAfterTheFilesAreInPlace) {
     ExpectWaitBalanced();
     EXPECT_TRUE(platform_.boxes.empty());
   }
-  // The document's registration rows are these and the next test's (R5).
-  EXPECT_EQ(DocumentRowIds(ORV_SOURCE_DIR "/docs/bad-input.md", std::regex(R"(^\| (R[0-9]+) \|)")), ids + "R5 ");
+  // The document's registration rows are these and the next test's (G5).
+  EXPECT_EQ(DocumentRowIds(ORV_SOURCE_DIR "/docs/bad-input.md", std::regex(R"(^\| (G[0-9]+) \|)")), ids + "G5 ");
 }
 
-// R5: the uninstaller's path beside an installer in a folder of 250 bytes (the
+// G5: the uninstaller's path beside an installer in a folder of 250 bytes (the
 // longest the layout takes) passes MAX_PATH: refused whole, naming it.
 TEST_F(RegistrationTest, AnUninstallerPathPastMaxPathIsRefusedWhole) {
   std::string kit = "E:";

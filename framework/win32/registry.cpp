@@ -1,5 +1,6 @@
 #include "framework/registry.h"
 
+#include <cstring>
 #include <string>
 
 #include "framework/win32/wide_text.h"
@@ -15,6 +16,72 @@ struct KeyTraits {
   static void Close(Type key) { ::RegCloseKey(key); }
 };
 using ScopedKey = ScopedHandle<KeyTraits>;
+
+// Windows 9x has the W functions only as stubs (error 120); its registry
+// keeps code page text, which the A functions give as it is.
+bool AnsiRegistry() { return (::GetVersion() & 0x80000000u) != 0; }
+
+long WriteKeyAnsi(const char* subkey, const std::vector<Value>& values) {
+  HKEY h = nullptr;
+  LONG rc = ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, subkey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &h, nullptr);
+  if (rc != ERROR_SUCCESS) return rc;
+  ScopedKey key(h);
+  std::vector<std::string> old;
+  for (DWORD i = 0;; ++i) {
+    char name[16384];
+    DWORD length = sizeof name;
+    rc = ::RegEnumValueA(key.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_NO_MORE_ITEMS) break;
+    if (rc != ERROR_SUCCESS) return rc;
+    old.emplace_back(name, length);
+  }
+  for (const std::string& n : old)
+    if ((rc = ::RegDeleteValueA(key.get(), n.c_str())) != ERROR_SUCCESS) return rc;
+  for (const Value& v : values) {
+    if (v.type == Value::Type::Number) {
+      const DWORD number = v.number;
+      rc = ::RegSetValueExA(key.get(), v.name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+    } else {
+      rc = ::RegSetValueExA(key.get(), v.name, 0, REG_SZ, reinterpret_cast<const BYTE*>(v.text.c_str()),
+                            static_cast<DWORD>(v.text.GetLength() + 1));
+    }
+    if (rc != ERROR_SUCCESS) return rc;
+  }
+  return ::RegFlushKey(key.get());
+}
+
+long ReadKeyAnsi(const char* subkey, std::vector<Value>* values) {
+  HKEY h = nullptr;
+  LONG rc = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, subkey, 0, KEY_QUERY_VALUE, &h);
+  if (rc != ERROR_SUCCESS) return rc;
+  ScopedKey key(h);
+  for (DWORD i = 0;; ++i) {
+    char name[16384];
+    DWORD length = sizeof name, type = 0, size = 0;
+    rc = ::RegEnumValueA(key.get(), i, name, &length, nullptr, &type, nullptr, &size);
+    if (rc == ERROR_NO_MORE_ITEMS) return 0;
+    if (rc != ERROR_SUCCESS) return rc;
+    if (type != REG_SZ && type != REG_EXPAND_SZ && type != REG_DWORD) continue;
+    std::string data(size + 1, '\0');
+    rc = ::RegQueryValueExA(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &size);
+    if (rc != ERROR_SUCCESS) return rc;
+    Value v;
+    v.name = CString(name, static_cast<int>(length));
+    if (type == REG_DWORD) {
+      if (size != sizeof(DWORD)) continue;
+      v.type = Value::Type::Number;
+      std::memcpy(&v.number, data.data(), sizeof(DWORD));
+    } else {
+      std::size_t n = size;
+      while (n > 0 && data[n - 1] == '\0') --n;
+      if (data.find('\0') < n) continue;
+      v.type = Value::Type::Text;
+      v.text = data.substr(0, n);
+    }
+    values->push_back(std::move(v));
+  }
+}
 
 // A name or text that has no exact UTF-16 form (a broken double-byte
 // character) would be stored as something else: refused.
@@ -45,6 +112,7 @@ long ValueNames(HKEY key, std::vector<std::wstring>* names) {
 }  // namespace
 
 long WriteKey(const char* subkey, const std::vector<Value>& values) {
+  if (AnsiRegistry()) return WriteKeyAnsi(subkey, values);
   std::wstring name;
   if (!Wide(subkey, &name)) return ERROR_INVALID_NAME;
   // Every text converted before the key is touched: a refused one leaves
@@ -79,6 +147,7 @@ long WriteKey(const char* subkey, const std::vector<Value>& values) {
 
 long ReadKey(const char* subkey, std::vector<Value>* values) {
   values->clear();
+  if (AnsiRegistry()) return ReadKeyAnsi(subkey, values);
   ScopedKey key;
   LONG rc = OpenKey(subkey, KEY_QUERY_VALUE, &key);
   if (rc != ERROR_SUCCESS) return rc;
@@ -117,6 +186,7 @@ long ReadKey(const char* subkey, std::vector<Value>* values) {
 }
 
 long DeleteKey(const char* subkey) {
+  if (AnsiRegistry()) return ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, subkey);
   std::wstring name;
   if (!Wide(subkey, &name)) return ERROR_INVALID_NAME;
   return ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, name.c_str());

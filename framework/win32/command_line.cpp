@@ -40,4 +40,4 @@ Arguments CommandLineArguments() {
   return args;
 }
 
-std::string CommandLineForDisplay() { return Narrow(::GetCommandLineW(), 0, nullptr); }
+std::string CommandLineForDisplay() { return Narrow(::GetCommandLineW(), WC_NO_BEST_FIT_CHARS, nullptr); }

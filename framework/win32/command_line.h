@@ -10,5 +10,6 @@
 // 932 form (no best-fit look-alike is taken) leaves its argument not exact.
 Arguments CommandLineArguments();
 
-// The whole command line in code page 932, look-alikes and all: for the log.
+// The whole command line in code page 932 for the log, a character without
+// a form of its own there as the default character ("?"), never a look-alike.
 std::string CommandLineForDisplay();

@@ -8,9 +8,10 @@ class CWnd;
 
 class Win32InstallPlatform : public InstallPlatform {
  public:
-  // `owner` null: no window, no cursor, no box (a silent run, whose
-  // messages the log holds).
-  explicit Win32InstallPlatform(const CWnd* owner) : owner_(owner) {}
+  explicit Win32InstallPlatform(const CWnd& owner) : owner_(&owner) {}
+  // Without a window: no cursor, no box (a silent run, whose messages the
+  // log holds).
+  Win32InstallPlatform() : owner_(nullptr) {}
   void CreateFolder(const char* path) override;
   std::unique_ptr<FolderHold> HoldFolder(const char* path, const char* longName, bool secure, bool* absent) override;
   bool GetDesktopFolder(char (&path)[kMaxPath]) override;

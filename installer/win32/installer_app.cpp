@@ -89,7 +89,7 @@ int CInstallerApp::RunSilent() {
     StartOnThisMachine(command);
     if (m_options.hasRoot) command.UseRoot(m_options.root);
     LogStart(command);
-    Win32InstallPlatform platform(nullptr);
+    Win32InstallPlatform platform;
     RunLoggedInstall(command, platform, m_options.noShortcut);
     return exitcode::kDone;
   } catch (CException& e) {

@@ -106,7 +106,7 @@ void CInstallerDlg::OnPaint() {
 HCURSOR CInstallerDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
 
 void CInstallerDlg::OnInstall() {
-  Win32InstallPlatform platform(this);
+  Win32InstallPlatform platform(*this);
   // The outcome is noted for the exit code; the error goes on to the
   // dispatch's report as before.
   try {

@@ -73,7 +73,9 @@ drive key "$DLG" escape
 wait_status "$INSTALLER_PID"
 expect "closed without installing: exit code" 5 "$STATUS"
 
-# /DIR= without /S: the dialog shows that root and installs there; 0.
+# /DIR= without /S: the dialog shows that root and installs there; 0. The
+# window watch of the silent runs sees the dialog here.
+watch_windows
 wine_start installer "$KIT_EXE" '/DIR=C:\Apps'
 INSTALLER_PID=$ORV_BG_PID
 DLG=$(drive wait "#32770" "インストーラ") || fail "the installer dialog did not appear"
@@ -82,6 +84,9 @@ install_finishes
 drive key "$DLG" escape
 wait_status "$INSTALLER_PID"
 expect "installed, then closed: exit code" 0 "$STATUS"
+wine_wait "$WATCHER_PID" 10 || fail "the window watcher did not see the run end"
+grep -qF "#32770 インストーラ" "$OUT/watcher.log" || fail "the window watch did not see the dialog"
+echo "ok: the window watch sees a dialog"
 expect_tree "program files under the given root" "$OUT/expect-a" "$(c_drive)/Apps/Orvenna"
 
 # No data archive: silent 3, with the report's text in the log and the
@@ -96,8 +101,12 @@ expect "missing data archive: the last line" \
   'exit: exit code 3: the kit is not readable: an archive missing or malformed' \
   "$(tail -n1 "$LOG" | cut -d' ' -f3- | tr -d '\r')"
 expect_tree "program files before the failure" "$OUT/expect-a" "$(c_drive)/Program Files/Orvenna"
-# From the dialog: the report, then the close gives the same code.
-start_installer
+# From the dialog, with a log: the report, then the close gives the same
+# code; the log holds the report's text as the box shows it.
+rm -f "$LOG"
+wine_start installer "$KIT_EXE" "/LOG=$LOG_WIN"
+INSTALLER_PID=$ORV_BG_PID
+DLG=$(drive wait "#32770" "インストーラ") || fail "the installer dialog did not appear"
 drive click "$DLG" 1000
 expect_box "$DLG"
 expect_box_says "missing data archive" 'D:\datab.ads が見つかりませんでした。' pellisor stop
@@ -105,6 +114,9 @@ close_box
 drive key "$DLG" escape
 wait_status "$INSTALLER_PID"
 expect "missing data archive from the dialog: exit code" 3 "$STATUS"
+expect "the dialog's log: the report and the end" \
+  'error: D:\datab.ads が見つかりませんでした。|exit: exit code 3: the kit is not readable: an archive missing or malformed' \
+  "$(tail -n2 "$LOG" | iconv -f CP932 -t UTF-8 | cut -d' ' -f3- | tr -d '\r' | paste -sd'|')"
 
 # No program archive: silent 3 at the start; nothing installed.
 mv "$KIT/dataa.ads" "$KIT/dataa.ads.away"

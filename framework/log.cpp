@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "framework/error_report.h"
+
 CLogFile::CLogFile(const char* path, Clock clock)
     : m_file(path, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite), m_clock(clock) {}
 
@@ -29,4 +31,15 @@ void CLogFile::Write(const char* tag, const char* text) {
   }
   m_file.Write(lines.data(), static_cast<unsigned>(lines.size()));
   m_file.Flush();
+}
+
+const char* MessageTag(unsigned type) {
+  switch (type & 0xF0) {
+    case report::kMbIconStop:
+      return "error";
+    case report::kMbIconExclamation:
+      return "warning";
+    default:
+      return "message";
+  }
 }

@@ -15,6 +15,10 @@ struct LogTime {
 // The local time now; each side supplies it.
 LogTime LocalLogTime();
 
+// The log's tag for the text of a message box of MB_ type `type`: "error"
+// with the stop icon, "warning" with the exclamation mark, else "message".
+const char* MessageTag(unsigned type);
+
 class CLogFile {
  public:
   using Clock = LogTime (*)();

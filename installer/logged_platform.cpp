@@ -1,7 +1,5 @@
 #include "installer/logged_platform.h"
 
-#include "framework/error_report.h"
-
 void LoggedPlatform::Note(const char* tag, const CString& text) {
   if (log_) log_->Write(tag, text);
 }
@@ -37,17 +35,6 @@ void LoggedPlatform::DoWaitCursor(int nCode) { inner_.DoWaitCursor(nCode); }
 void LoggedPlatform::MessageBox(const char* text, const char* caption, unsigned type) {
   Note(MessageTag(type), text);
   inner_.MessageBox(text, caption, type);
-}
-
-const char* MessageTag(unsigned type) {
-  switch (type & 0xF0) {
-    case report::kMbIconStop:
-      return "error";
-    case report::kMbIconExclamation:
-      return "warning";
-    default:
-      return "message";
-  }
 }
 
 void RunLoggedInstall(InstallCommand& command, InstallPlatform& platform, bool noShortcut) {

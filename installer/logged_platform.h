@@ -30,10 +30,6 @@ class LoggedPlatform : public InstallPlatform {
   bool noShortcut_;
 };
 
-// The log's tag for a message box of MB_ type `type`: "error" with the stop
-// icon, "warning" with the exclamation mark, else "message".
-const char* MessageTag(unsigned type);
-
 // One run of the install command (the button, or a silent run) with its
 // log: the root it installs under, then each step. Errors leave as they do
 // from the command.

@@ -272,6 +272,13 @@ TEST_F(LogFileTest, LinesAreStampedTaggedAndAppended) {
             "2026-12-19 03:04:05.006 exit: ソ表\r\n");
 }
 
+TEST(LogTags, ByTheBoxsIcon) {
+  EXPECT_STREQ(MessageTag(0), "message");  // MB_OK, no icon: the finishing message
+  EXPECT_STREQ(MessageTag(0x10), "error");  // MB_ICONSTOP: a file error's report
+  EXPECT_STREQ(MessageTag(0x30 | 0x1000), "warning");  // MB_ICONEXCLAMATION | MB_SYSTEMMODAL: out of memory
+  EXPECT_STREQ(MessageTag(0x40), "message");  // MB_ICONINFORMATION: the usage
+}
+
 TEST_F(LogFileTest, RealClockGivesTheStampsShape) {
   CLogFile log("C:\\new.log");
   log.Write("start", "x");

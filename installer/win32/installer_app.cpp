@@ -99,5 +99,9 @@ int CInstallerApp::RunSilent() {
     CMemoryException e;
     ProcessWndProcException(&e, &button);
     return exitcode::kFailed;
+  } catch (...) {
+    CException e;  // no message of its own: the internal-error text
+    ProcessWndProcException(&e, &button);
+    return exitcode::kFailed;
   }
 }

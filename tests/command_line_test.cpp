@@ -240,9 +240,7 @@ class LogFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     faults::Clear();
-    pathmap::ClearDrives();
-    MakeDir(dir_ / "c");
-    pathmap::SetDriveRoot('C', dir_ / "c");
+    MapScratchMachine(dir_);
   }
   void TearDown() override {
     faults::Clear();
@@ -328,13 +326,7 @@ class LoggedInstallTest : public ::testing::Test {
  protected:
   void SetUp() override {
     faults::Clear();
-    pathmap::ClearDrives();
-    MakeDir(dir_ / "c");
-    MakeDir(dir_ / "e");
-    pathmap::SetDriveRoot('C', dir_ / "c");
-    pathmap::SetDriveRoot('E', dir_ / "e");
-    for (const char* p : {"C:\\Program Files", "C:\\Apps", "C:\\ProgramData", "C:\\users", "C:\\users\\u", kDesktop})
-      MakeDir(::Native(p));
+    MapScratchMachine(dir_, {"C:\\Apps"});
   }
   void TearDown() override {
     faults::Clear();

@@ -359,3 +359,21 @@ expect_log() {
 }
 # Everything on drive C: but the Windows folder, for a before-and-after diff.
 c_tree() { (cd "$(c_drive)" && find . -path ./windows -prune -o -print | LC_ALL=C sort); }
+# small_drive DIR LETTER, then small_drive_mount after e2e_begin: a 1 MiB
+# tmpfs at DIR as drive LETTER: (needs root), unmounted however the scenario
+# ends; the wineserver restarts so that the shell lists the drive.
+small_drive() {
+  SMALL_DRIVE_DIR=$1 SMALL_DRIVE_LETTER=$2
+  wine_scenario_stop() {
+    wine_env_stop
+    umount "$SMALL_DRIVE_DIR" 2>/dev/null || true
+  }
+}
+small_drive_mount() {
+  mkdir -p "$SMALL_DRIVE_DIR"
+  mount -t tmpfs -o size=1m "orv-e2e-$E2E_NAME" "$SMALL_DRIVE_DIR" || fail "cannot mount a tmpfs (needs root)"
+  ln -sfn "$SMALL_DRIVE_DIR" "$WINEPREFIX/dosdevices/$SMALL_DRIVE_LETTER:"
+  wineserver -k
+  wineserver -w
+  wine_server_warm "$OUT/wineserver.log"
+}

@@ -6,19 +6,10 @@
 # its first line that cannot be written, with 4, before anything is made.
 source "$ORV_SOURCE_DIR/tests/e2e/lib.sh"
 DISK=$OUT/disk
-# Unmounted however the scenario ends.
-wine_scenario_stop() {
-  wine_env_stop
-  umount "$DISK" 2>/dev/null || true
-}
+small_drive "$DISK" f
 e2e_begin
 e2e_kit "Orvenna|Orvenna|Orvenna.exe; Orvenna.exe:3000; big.bin:2000000; after.txt:5" "d|d|d; x.dat:5"
-mkdir -p "$DISK"
-mount -t tmpfs -o size=1m orv-e2e-silent-disk "$DISK" || fail "cannot mount a tmpfs (needs root)"
-ln -sfn "$DISK" "$WINEPREFIX/dosdevices/f:"
-wineserver -k
-wineserver -w
-wine_server_warm "$OUT/wineserver.log"
+small_drive_mount
 
 run_installer /S '/DIR=F:\' '/LOG=C:\i.log'
 expect "exit code" 4 "$STATUS"

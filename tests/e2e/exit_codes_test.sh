@@ -2,7 +2,7 @@
 # The installer's exit codes from real causes, as `wine pellisor.exe ...`
 # returns them: bad command lines silent (each with its log line, nothing
 # written on any drive) and in a box; /? in a box and in the log; the dialog
-# closed without installing; /DIR= shown and used by the dialog; a missing
+# closed without installing; /DIR= and /NOSHORTCUT in the dialog; a missing
 # data archive, silent and from the dialog; a missing program archive.
 source "$ORV_SOURCE_DIR/tests/e2e/lib.sh"
 e2e_begin
@@ -73,10 +73,11 @@ drive key "$DLG" escape
 wait_status "$INSTALLER_PID"
 expect "closed without installing: exit code" 5 "$STATUS"
 
-# /DIR= without /S: the dialog shows that root and installs there; 0. The
-# window watch of the silent runs sees the dialog here.
+# /DIR= and /NOSHORTCUT without /S: the dialog shows that root and
+# installs there, without a shortcut; 0. The window watch of the silent
+# runs sees the dialog here.
 watch_windows
-wine_start installer "$KIT_EXE" '/DIR=C:\Apps'
+wine_start installer "$KIT_EXE" '/DIR=C:\Apps' /NOSHORTCUT
 INSTALLER_PID=$ORV_BG_PID
 DLG=$(drive wait "#32770" "インストーラ") || fail "the installer dialog did not appear"
 expect_text_bytes "the dialog shows the given root" 'C:\Apps' "$(drive -x text "$DLG" 1002)"
@@ -88,6 +89,8 @@ wine_wait "$WATCHER_PID" 10 || fail "the window watcher did not see the run end"
 grep -qF "#32770 インストーラ" "$OUT/watcher.log" || fail "the window watch did not see the dialog"
 echo "ok: the window watch sees a dialog"
 expect_tree "program files under the given root" "$OUT/expect-a" "$(c_drive)/Apps/Orvenna"
+[ ! -e "$(desktop_dir)/Orvenna.lnk" ] || fail "/NOSHORTCUT wrote a shortcut from the dialog"
+echo "ok: no shortcut from the dialog"
 
 # No data archive: silent 3, with the report's text in the log and the
 # program files installed before it, as the button does.

@@ -22,10 +22,3 @@ Switch SplitSwitch(const char* argument) {
   }
   return s;
 }
-
-bool IsWellFormedCp932(const char* text) {
-  for (const char* p = text; *p; p += cp932::CharLength(p))
-    if (cp932::IsLeadByte(static_cast<unsigned char>(*p)) && !cp932::IsTrailByte(static_cast<unsigned char>(p[1])))
-      return false;
-  return true;
-}

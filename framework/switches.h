@@ -24,6 +24,3 @@ struct Switch {
 };
 
 Switch SplitSwitch(const char* argument);
-
-// Whether `text` is text in code page 932: no lead byte without its trail byte.
-bool IsWellFormedCp932(const char* text);

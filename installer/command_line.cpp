@@ -19,7 +19,7 @@ bool HasForbiddenCharacter(const char* path) {
     const unsigned char c = static_cast<unsigned char>(*p);
     if (c < 0x20 || std::strchr("<>\"|?*", c) || (c == ':' && p - path != 1)) return true;
   }
-  return !IsWellFormedCp932(path);
+  return !cp932::IsWellFormed(path);
 }
 
 // What is wrong with the value of NAME= (empty when nothing is).

@@ -92,6 +92,12 @@ expect_tree "program files under the given root" "$OUT/expect-a" "$(c_drive)/App
 [ ! -e "$(desktop_dir)/Orvenna.lnk" ] || fail "/NOSHORTCUT wrote a shortcut from the dialog"
 echo "ok: no shortcut from the dialog"
 
+# A root with a blank: the argument is quoted, as a script would give it.
+mkdir -p "$(c_drive)/My Apps"
+run_installer /S '/DIR=C:\My Apps'
+expect "root with a blank: exit code" 0 "$STATUS"
+expect_tree "program files under a root with a blank" "$OUT/expect-a" "$(c_drive)/My Apps/Orvenna"
+
 # No data archive: silent 3, with the report's text in the log and the
 # program files installed before it, as the button does.
 mv "$KIT/datab.ads" "$KIT/datab.ads.away"

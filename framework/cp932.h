@@ -25,6 +25,13 @@ inline std::size_t CharLength(const char* s) {
 
 inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+// Whether `s` is code page 932 text: no lead byte without its trail byte.
+inline bool IsWellFormed(const char* s) {
+  for (const char* p = s; *p; p += CharLength(p))
+    if (IsLeadByte(static_cast<unsigned char>(*p)) && !IsTrailByte(static_cast<unsigned char>(p[1]))) return false;
+  return true;
+}
+
 // The last one-byte character of s for which pred holds, or null.
 template <typename Pred>
 const char* FindLast(const char* s, Pred pred) {

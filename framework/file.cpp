@@ -39,7 +39,9 @@ CFile::CFile(const char* fileName, unsigned openFlags)
     : m_hFile(fsys::kInvalidHandle),
       m_bWriting((openFlags & (modeWrite | modeCreate)) == (modeWrite | modeCreate)),
       m_nFill(kFirstReadAhead) {
-  fsys::Access access = m_bWriting ? fsys::Access::CreateWrite : fsys::Access::Read;
+  fsys::Access access = !m_bWriting                  ? fsys::Access::Read
+                        : (openFlags & modeNoTruncate) ? fsys::Access::Append
+                                                       : fsys::Access::CreateWrite;
   long err = 0;
   if (!fsys::Open(fileName, access, &m_hFile, &m_nSize, &err)) Fail(err, fileName);
   m_strFileName = fsys::FullPath(fileName);

@@ -24,6 +24,9 @@ class CFile {
     modeRead = 0x0000,
     modeWrite = 0x0001,
     modeCreate = 0x1000,
+    // With modeCreate | modeWrite: an existing file is kept and written on
+    // from its end (framework/file_sys.h, Access::Append).
+    modeNoTruncate = 0x2000,
   };
   enum SeekPosition : unsigned { begin = 0, current = 1, end = 2 };
 
@@ -44,6 +47,8 @@ class CFile {
   void Write(const void* buffer, unsigned count);
   // Size of the file in bytes.
   std::int64_t GetLength();
+  // Writes out what is pending; throws as the failing write would.
+  void Flush();
   // Writes out what is pending and closes; the file is closed also when
   // that fails.
   void Close();
@@ -60,7 +65,6 @@ class CFile {
  private:
   // Writes out the pending bytes; false with the failure in *err, *shortWrite.
   bool FlushPending(long* err, bool* shortWrite) noexcept;
-  void Flush();
   bool EnsureBuffer() noexcept;
   // Gives a closed file's buffer to the next file opened, where an install
   // opens two for every entry; frees it when two are kept already.

@@ -13,7 +13,9 @@ namespace fsys {
 using Handle = std::intptr_t;
 constexpr Handle kInvalidHandle = -1;
 
-enum class Access { Read, CreateWrite };
+// Append: an existing file written on from its end (a log), else a new one;
+// only a plain file of one name, never through a link.
+enum class Access { Read, CreateWrite, Append };
 
 // *size: the file's size when the side learns it while opening, else -1.
 bool Open(const char* path, Access access, Handle* h, std::int64_t* size, long* err);

@@ -27,6 +27,17 @@ void InstallState::Start(const char* exePath, unsigned majorVersion, const char*
   }
 }
 
+bool InstallState::UseRoot(const char* root) noexcept {
+  const std::size_t n = std::strlen(root);
+  if (n >= static_cast<std::size_t>(kMaxPath)) return false;
+  std::memcpy(m_szInstallRoot, root, n + 1);
+  try {
+    m_strInstallRoot = m_szInstallRoot;
+  } catch (...) {
+  }
+  return true;
+}
+
 void InstallState::ReadHeaderNames() {
   CFile archive(m_szProgramArchivePath, CFile::modeRead);
   m_strDisplayName = ads::ReadStringField(archive, m_nDisplayNamePos);
@@ -45,13 +56,17 @@ void InstallState::ExtractProgramEntry(int nIndex) {
                       std::memcpy(m_szTargetPath, path.c_str(), static_cast<std::size_t>(path.GetLength()) + 1);
                       return CString(m_szTargetPath);
                     });
+  if (m_pLog) m_pLog->Write("file", m_szTargetPath);
 }
 
 void InstallState::ExtractDataEntry(int nIndex) {
+  CString written;
   ads::ExtractEntry(m_szDataArchivePath, nIndex, m_nNameTablePos, m_nOffsetTablePos,
-                    [this](const CString& name) {
+                    [this, &written](const CString& name) {
                       CString path = m_strDataTempPrefix + name;
                       CheckFitsMaxPath(path);
+                      written = path;
                       return path;
                     });
+  if (m_pLog) m_pLog->Write("file", written);
 }

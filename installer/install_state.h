@@ -6,6 +6,7 @@
 
 #include "framework/exception.h"
 #include "framework/kit.h"
+#include "framework/log.h"
 #include "installer/layout.h"
 
 class InstallState : public InstallLayout {
@@ -22,11 +23,17 @@ class InstallState : public InstallLayout {
   // Whether the install ends by registering itself in the system's list of
   // programs: as the kit was built, or as a test chooses.
   bool m_bRegister = kit::kRegisters;
+  // The run's log, when the command line asked for one: each entry written
+  // is noted in it.
+  CLogFile* m_pLog = nullptr;
 
   // The run's start as the dialog opens: the layout from the machine's
   // facts, then the header names. An error of either is kept in
   // m_startError and thrown on.
   void Start(const char* exePath, unsigned majorVersion, const char* profile, bool exePathExact = true);
+  // The install root given on the command line in place of the default;
+  // false, the root unchanged, for one longer than kMaxPath - 1 bytes.
+  bool UseRoot(const char* root) noexcept;
   // Reads the three header names from the program archive.
   void ReadHeaderNames();
   // Entry nIndex of the program archive into install root\folder\name.

@@ -115,6 +115,39 @@ bool OpenOutput(const std::string& native, int* out, struct stat* st, bool* crea
   return true;
 }
 
+// An appended output: the file under the name when it is a regular file of
+// one link (a second name would be written through to another file), else
+// refused as access denied; a free name gets a new file. Never a link.
+bool OpenAppend(const std::string& native, int* out, std::int64_t* end, long* err) {
+  for (int tries = 0; tries < 2; ++tries) {
+    int fd = OpenName(native, O_WRONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0 && errno == ENOENT) {
+      fd = OpenName(native, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+      if (fd < 0 && errno == EEXIST) continue;  // made meanwhile: open it as existing
+      if (fd < 0) return FailedOpen(err, errno, native);
+    } else if (fd < 0) {
+      const int e = errno;
+      return Failed(err, e == ELOOP || e == ENXIO ? EACCES : e);
+    }
+    struct stat st;
+    int e = 0;
+    if (::fstat(fd, &st) != 0)
+      e = errno;
+    else if (!S_ISREG(st.st_mode) || st.st_nlink != 1)
+      e = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+    else if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+      e = errno;  // held elsewhere: a sharing violation
+    if (e != 0) {
+      ::close(fd);
+      return Failed(err, e);
+    }
+    *out = fd;
+    *end = st.st_size;
+    return true;
+  }
+  return Failed(err, EACCES);
+}
+
 }  // namespace
 
 Handle AdoptDescriptor(int fd) {
@@ -127,6 +160,13 @@ bool Open(const char* path, Access access, Handle* h, std::int64_t* size, long* 
   if (!pathmap::ToPosix(path, &native)) return Failed(err, ENOENT);
   struct stat st;
   int fd;
+  if (access == Access::Append) {
+    std::int64_t end = 0;
+    if (!OpenAppend(native, &fd, &end, err)) return false;
+    *h = reinterpret_cast<Handle>(new PosixFile{fd, end});
+    *size = end;
+    return true;
+  }
   if (access == Access::CreateWrite) {
     bool created;
     if (!OpenOutput(native, &fd, &st, &created, err)) return false;

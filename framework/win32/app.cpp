@@ -1,6 +1,7 @@
 #include "framework/win32/app.h"
 
 #include "framework/error_report.h"
+#include "framework/exit_code.h"
 #include "framework/win_path.h"
 #include "framework/win32/dll_search.h"
 #include "framework/win32/module_path.h"
@@ -102,7 +103,7 @@ int AfxMessageBox(UINT idPrompt, UINT type) { return AfxMessageBox(LoadFramework
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
   HardenDllSearch();  // before anything can load a library from beside the exe
   CWinApp* app = AfxGetApp();
-  if (!app) return -1;
+  if (!app) return exitcode::kFailed;
   try {
     app->InitApplication(hInstance);
     return app->InitInstance() ? app->Run() : app->ExitInstance();
@@ -115,5 +116,5 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
   } catch (...) {
     ::MessageBoxA(nullptr, LoadFrameworkString(report::kInternalFailure), app->m_strAppName, MB_ICONSTOP);
   }
-  return -1;
+  return exitcode::kFailed;
 }

@@ -136,12 +136,39 @@ bool OpenOutput(const char* path, HANDLE* out, long* err) {
   return true;
 }
 
+// An appended output (a log): a new file where the name is free, else the
+// file under it written on from its end, when it is a plain file of one
+// name. A link or another file's second name would be written through to
+// what it leads to: refused as access denied, and kept as it is.
+bool OpenAppend(const char* path, HANDLE* out, long* err) {
+  ScopedFileHandle file(CreateNew(path));
+  if (!file.valid() && ::GetLastError() == ERROR_FILE_EXISTS) {
+    file.reset(::CreateFileA(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file.valid()) return Failed(err);
+    OutputFacts facts;
+    if (!FactsOf(file.get(), &facts)) return Failed(err);
+    if ((facts.attributes & FILE_ATTRIBUTE_REPARSE_POINT) || facts.links != 1) {
+      ::SetLastError(ERROR_ACCESS_DENIED);
+      return Failed(err);
+    }
+    LONG high = 0;
+    ::SetLastError(NO_ERROR);
+    if (::SetFilePointer(file.get(), 0, &high, FILE_END) == INVALID_SET_FILE_POINTER && ::GetLastError() != NO_ERROR)
+      return Failed(err);
+  }
+  if (!file.valid()) return Failed(err);
+  *out = file.release();
+  return true;
+}
+
 }  // namespace
 
 bool Open(const char* path, Access access, Handle* h, std::int64_t* size, long* err) {
   HANDLE file = INVALID_HANDLE_VALUE;
   if (access == Access::CreateWrite) {
     if (!OpenOutput(path, &file, err)) return false;
+  } else if (access == Access::Append) {
+    if (!OpenAppend(path, &file, err)) return false;
   } else {
     file = ::CreateFileA(path, GENERIC_READ, 0 /* no sharing */, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                          nullptr);

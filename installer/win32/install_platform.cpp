@@ -1,6 +1,7 @@
 #include "installer/win32/install_platform.h"
 
 #include "framework/win32/app.h"
+#include "framework/win32/module_path.h"
 #include "framework/win32/wide_text.h"
 #include "framework/win32/win32.h"
 #include "installer/shell_link.h"
@@ -240,11 +241,35 @@ bool Win32InstallPlatform::CreateShellLink(const char* linkPath, const char* tar
 }
 
 void Win32InstallPlatform::DoWaitCursor(int nCode) {
+  if (!owner_) return;
   if (CWinApp* app = AfxGetApp()) app->DoWaitCursor(nCode);
 }
 
 void Win32InstallPlatform::MessageBox(const char* text, const char* caption, unsigned type) {
-  owner_.MessageBox(text, caption, type);
+  if (owner_) owner_->MessageBox(text, caption, type);
+}
+
+void StartOnThisMachine(InstallState& state) {
+  const bool exePathExact = GetOwnModulePath(state.m_szExeDir, kMaxPath);
+  OSVERSIONINFOA version = {};
+  version.dwOSVersionInfoSize = sizeof version;
+  ::GetVersionExA(&version);
+  // Null when unset or longer than 255 bytes.
+  char profile[256];
+  const DWORD n = ::GetEnvironmentVariableA("ALLUSERSPROFILE", profile, sizeof profile);
+  state.Start(state.m_szExeDir, version.dwMajorVersion, n > 0 && n < sizeof profile ? profile : nullptr,
+              exePathExact);
+}
+
+bool IsAdministrator() {
+  using CheckFn = BOOL(WINAPI*)(HANDLE, PSID, PBOOL);
+  const CheckFn check = Lookup<CheckFn>(::GetModuleHandleA("advapi32.dll"), "CheckTokenMembership");
+  BOOL member = FALSE;
+  // An elevated token holds the group; a filtered one (UAC) holds it only
+  // for denying, which the check does not count. Where it cannot be told,
+  // nothing is blamed on the rights.
+  if (!check || !check(nullptr, &kAdministrators, &member)) return true;
+  return member != FALSE;
 }
 
 long Win32InstallPlatform::WriteRegistryKey(const char* subkey, const std::vector<registry::Value>& values) {

@@ -2,9 +2,11 @@
 
 #include <shlobj.h>
 
+#include "framework/exit_code.h"
 #include "framework/win32/app.h"
-#include "framework/win32/module_path.h"
+#include "installer/exit_status.h"
 #include "installer/icon_position.h"
+#include "installer/logged_platform.h"
 #include "installer/res/resource.h"
 #include "installer/win32/about_dlg.h"
 #include "installer/win32/install_platform.h"
@@ -42,25 +44,21 @@ BOOL CInstallerDlg::OnInitDialog() {
   SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
   SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
 
-  // The layout from the machine: own path (into m_szExeDir first; a cut-off
-  // or look-alike path reads no archive), major version, all-users profile
-  // (null when unset or longer than 255 bytes).
-  const bool exePathExact = GetOwnModulePath(m_szExeDir, kMaxPath);
-  OSVERSIONINFOA version = {};
-  version.dwOSVersionInfoSize = sizeof version;
-  ::GetVersionExA(&version);
-  char profile[256];
-  DWORD n = ::GetEnvironmentVariableA("ALLUSERSPROFILE", profile, sizeof profile);
   {
-    // The edit shows the root also when the layout refuses the installer's
-    // path or the header names cannot be read, either of which throws once
-    // the layout is set (the install button then reports it again).
+    // The edit shows the root (the command line's, if it gave one) also
+    // when the layout refuses the installer's path or the header names
+    // cannot be read, either of which throws once the layout is set (the
+    // install button then reports it again).
     struct ShowRoot {
       CInstallerDlg& dlg;
-      ~ShowRoot() { dlg.UpdateData(FALSE); }
+      ~ShowRoot() {
+        if (!dlg.m_strGivenRoot.IsEmpty()) dlg.UseRoot(dlg.m_strGivenRoot);
+        dlg.UpdateData(FALSE);
+      }
     } showRoot{*this};
-    Start(m_szExeDir, version.dwMajorVersion, n > 0 && n < sizeof profile ? profile : nullptr, exePathExact);
+    StartOnThisMachine(*this);
   }
+  LogStart(*this);
 
   const CString lines[] = {
       "●" + m_strDisplayName + "のインストール",
@@ -109,8 +107,21 @@ HCURSOR CInstallerDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon);
 
 void CInstallerDlg::OnInstall() {
   Win32InstallPlatform platform(*this);
-  InstallCommand::OnInstall(platform);
+  // The outcome is noted for the exit code; the error goes on to the
+  // dispatch's report as before.
+  try {
+    RunLoggedInstall(*this, platform, m_bNoShortcut);
+    m_lastInstall = exitcode::kDone;
+  } catch (const CException& e) {
+    m_lastInstall = ExitCodeForFailure(e, *this, IsAdministrator());
+    throw;
+  } catch (...) {
+    m_lastInstall = exitcode::kFailed;
+    throw;
+  }
 }
+
+int CInstallerDlg::ExitCode() const { return ExitCodeAtClose(m_lastInstall, *this, IsAdministrator()); }
 
 void CInstallerDlg::OnChangeFolder() {
   const CString title = "選択したフォルダの下に" + m_strFolderName + "フォルダが作られます";
@@ -126,7 +137,9 @@ void CInstallerDlg::OnChangeFolder() {
   info.iImage = 0;
   const ScopedItemList items(::SHBrowseForFolderA(&info));
   if (!items.valid()) {
-    MessageBox("ディレクトリ選択されませんでした", "キャンセル", MB_OK);
+    const char kNotChosen[] = "ディレクトリ選択されませんでした";
+    if (m_pLog) m_pLog->Write(MessageTag(MB_OK), kNotChosen);
+    MessageBox(kNotChosen, "キャンセル", MB_OK);
   } else {
     // Only a path the shell really gave replaces the root.
     char chosen[MAX_PATH];

@@ -3,6 +3,8 @@
 // (layout, header names, work buffer) through InstallCommand.
 #pragma once
 
+#include <optional>
+
 #include "framework/win32/window.h"
 #include "installer/install_command.h"
 
@@ -15,6 +17,13 @@ class CInstallerDlg : public CDialog, public InstallCommand {
   static const MessageMap messageMap;
 
   HICON m_hIcon;
+  // From the command line: the root shown and used in place of the default
+  // (empty: the default), and no shortcut.
+  CString m_strGivenRoot;
+  bool m_bNoShortcut = false;
+
+  // The exit code once the dialog has closed (framework/exit_code.h).
+  int ExitCode() const;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -28,4 +37,6 @@ class CInstallerDlg : public CDialog, public InstallCommand {
 
  private:
   static const MessageMapEntry messageEntries[];
+  // The outcome of the last install, once one ran.
+  std::optional<int> m_lastInstall;
 };

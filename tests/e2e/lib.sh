@@ -367,5 +367,75 @@ expect_no_copy_after_restart() {
   left=$(find "$WINEPREFIX/drive_c/users" -path '*/Temp/uninstall-*' 2>/dev/null)
   [ -z "$left" ] || fail "$1: left after a restart: $left"
   echo "ok: $1"
+}
+# Unattended runs. run_installer ARGS...: the kit's installer with ARGS in
+# the foreground (the way a script runs it); its exit code in STATUS.
+run_installer() {
+  set +e
+  wine "$KIT_EXE" "$@" >>"$OUT/installer.log" 2>&1 </dev/null
+  STATUS=$?
+  set -e
+}
+# The exit code of a program started with wine_start as PID, once it ends
+# (10 s at most): sets STATUS.
+wait_status() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$1" 2>/dev/null && fail "the program did not end"
+  set +e
+  wait "$1"
+  STATUS=$?
+  set -e
+}
+# watch_windows: the driver records every window that pellisor.exe shows
+# from now until a run of it has come and gone; expect_no_window checks
+# that it saw the run and no window.
+watch_windows() {
+  wine_start watcher "$ORV_GUIDRIVER" watch -t 60000 pellisor.exe
+  WATCHER_PID=$ORV_BG_PID
+  for _ in $(seq 100); do grep -q watching "$OUT/watcher.log" 2>/dev/null && break; sleep 0.05; done
+  grep -q watching "$OUT/watcher.log" || fail "the window watcher did not start"
+}
+expect_no_window() {
+  wine_wait "$WATCHER_PID" 10 || fail "the window watcher did not see the run end"
+  expect "${1:-no window during the run}" "watching ended" "$(tr -d '\r' <"$OUT/watcher.log" | tr '\n' ' ' | sed 's/ $//')"
+}
+# expect_log WHAT FILE EXPECTED-LINES: FILE holds exactly these lines (UTF-8
+# here, compared as code page 932 bytes), each after a time stamp and ended
+# by CR LF.
+expect_log() {
+  local file=$2 stamped
+  [ -f "$file" ] || fail "$1: no log $file"
+  stamped='^[0-9]{4}-[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9]\.[0-9]{3} '
+  if LC_ALL=C grep -Eva "${stamped}.*"$'\r$' "$file" >/dev/null; then fail "$1: a line without a time stamp or CR LF"; fi
+  LC_ALL=C sed -E "s/${stamped}//; s/\r$//" "$file" >"$OUT/log-bytes"
+  printf '%s\n' "$3" | iconv -f UTF-8 -t CP932 >"$OUT/log-expected"
+  cmp -s "$OUT/log-expected" "$OUT/log-bytes" || {
+    diff <(iconv -f CP932 -t UTF-8 "$OUT/log-expected") <(iconv -f CP932 -t UTF-8 "$OUT/log-bytes") >&2 || true
+    fail "$1: the log differs"
+  }
+  echo "ok: $1"
+}
+# Everything on drive C: but the Windows folder, for a before-and-after diff.
+c_tree() { (cd "$(c_drive)" && find . -path ./windows -prune -o -print | LC_ALL=C sort); }
+# small_drive DIR LETTER, then small_drive_mount after e2e_begin: a 1 MiB
+# tmpfs at DIR as drive LETTER: (needs root), unmounted however the scenario
+# ends; the wineserver restarts so that the shell lists the drive.
+small_drive() {
+  SMALL_DRIVE_DIR=$1 SMALL_DRIVE_LETTER=$2
+  wine_scenario_stop() {
+    wine_env_stop
+    umount "$SMALL_DRIVE_DIR" 2>/dev/null || true
+  }
+}
+small_drive_mount() {
+  mkdir -p "$SMALL_DRIVE_DIR"
+  mount -t tmpfs -o size=1m "orv-e2e-$E2E_NAME" "$SMALL_DRIVE_DIR" || fail "cannot mount a tmpfs (needs root)"
+  ln -sfn "$SMALL_DRIVE_DIR" "$WINEPREFIX/dosdevices/$SMALL_DRIVE_LETTER:"
+  wineserver -k
+  wineserver -w
   wine_server_warm "$OUT/wineserver.log"
 }

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,6 +32,19 @@ inline std::string Native(const std::string& windowsPath) {
   std::string out;
   if (!pathmap::ToPosix(windowsPath.c_str(), &out)) ADD_FAILURE() << "unmapped " << windowsPath;
   return out;
+}
+
+// A scratch machine in `dir`: drive C: with the folders a machine has (and
+// `more`), and the installer's drive E:.
+inline void MapScratchMachine(const TempDir& dir, std::initializer_list<const char*> more = {}) {
+  pathmap::ClearDrives();
+  MakeDir(dir / "c");
+  MakeDir(dir / "e");
+  pathmap::SetDriveRoot('C', dir / "c");
+  pathmap::SetDriveRoot('E', dir / "e");
+  for (const char* p : {"C:\\Program Files", "C:\\ProgramData", "C:\\users", "C:\\users\\u", kDesktop})
+    MakeDir(Native(p));
+  for (const char* p : more) MakeDir(Native(p));
 }
 
 struct Shortcut {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/file.h"
+#include "framework/log.h"
 #include "framework/win32/win32.h"
 #include "tests/support/handle_requests.h"
 #include "tests/win/temp_folder.h"
@@ -104,6 +105,41 @@ TEST_F(WinFileTest, HardLinkUnderTheOutputsNameIsReplacedAsAName) {
     ASSERT_TRUE(::GetFileInformationByHandle(h.get(), &info));
     EXPECT_EQ(info.nNumberOfLinks, 1u) << name;
   }
+}
+
+// The log's open on the Win32 side: appended in place, a second name of
+// another file and a folder refused as access denied, each kept as it was.
+TEST_F(WinFileTest, LogIsAppendedAndNeverASecondName) {
+  const std::string log = Path("run.log"), other = Path("other.log"), hard = Path("hard.log");
+  WriteOutput(log, "earlier\r\n");
+  {
+    CLogFile first(log.c_str(), [] { return LogTime{2026, 1, 2, 3, 4, 5, 6}; });
+    first.Write("start", "x");
+  }
+  {
+    CLogFile again(log.c_str(), [] { return LogTime{2026, 1, 2, 3, 4, 5, 7}; });
+    again.Write("exit", "y");
+  }
+  CFile in(log.c_str(), CFile::modeRead);
+  std::string text(200, '\0');
+  text.resize(in.Read(&text[0], 200));
+  in.Close();
+  EXPECT_EQ(text, "earlier\r\n2026-01-02 03:04:05.006 start: x\r\n2026-01-02 03:04:05.007 exit: y\r\n");
+
+  WriteOutput(other, "keep");
+  ASSERT_TRUE(::CreateHardLinkA(hard.c_str(), other.c_str(), nullptr)) << ::GetLastError();
+  ::CreateDirectoryA((dir_ + "\\sub").c_str(), nullptr);
+  for (const std::string& path : {hard, dir_ + "\\sub"}) {
+    SCOPED_TRACE(path);
+    try {
+      CLogFile refused(path.c_str());
+      ADD_FAILURE() << "opened";
+    } catch (const CFileException& e) {
+      EXPECT_EQ(e.m_cause, CFileException::accessDenied);
+      EXPECT_STREQ(e.m_strFileName, path.c_str());
+    }
+  }
+  EXPECT_EQ(Contents(other), "keep");
 }
 
 // What tests/win/planted_outputs.sh plants from the Unix side in the folder

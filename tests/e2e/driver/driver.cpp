@@ -31,6 +31,9 @@
 //   hold PATH                  keeps PATH open without sharing until killed
 //   version                    "platform major.minor" of GetVersionExA
 //   short PATH                 the last component of PATH's short (8.3) name
+//   watch [-t MS] EXE          prints "watching", then every top-level window that a process
+//                              named EXE shows ("window HWND CLASS TITLE"), until such a
+//                              process has come and gone ("ended"; status 1 if none came)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +43,9 @@
 #include "framework/win32/win32.h"
 #include <shellapi.h>
 #include <shlobj.h>
+#include <tlhelp32.h>
+
+#include <set>
 
 namespace {
 
@@ -326,6 +332,58 @@ int Choose(HWND chooser, const std::wstring& path) {
   });
 }
 
+// The ids of the running processes whose file is named `exe`.
+std::set<DWORD> ProcessesNamed(const std::wstring& exe) {
+  std::set<DWORD> ids;
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snap == INVALID_HANDLE_VALUE) return ids;
+  PROCESSENTRY32W e = {};
+  e.dwSize = sizeof e;
+  for (BOOL more = Process32FirstW(snap, &e); more; more = Process32NextW(snap, &e))
+    if (lstrcmpiW(e.szExeFile, exe.c_str()) == 0) ids.insert(e.th32ProcessID);
+  CloseHandle(snap);
+  return ids;
+}
+
+struct WatchState {
+  const std::set<DWORD>* ids;
+  std::set<HWND>* told;
+};
+
+BOOL CALLBACK TellWindow(HWND h, LPARAM p) {
+  auto* w = reinterpret_cast<WatchState*>(p);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  // Shown, or a dialog or message box at all (one may be made and closed between two looks).
+  if (w->ids->count(pid) && (IsWindowVisible(h) || ClassOf(h) == L"#32770") && w->told->insert(h).second) {
+    char b[32];
+    std::snprintf(b, sizeof b, "window 0x%lx ", static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(h)));
+    Out(b + Narrow(ClassOf(h), CP_UTF8) + " " + Narrow(TextOf(h), CP_UTF8));
+  }
+  return TRUE;
+}
+
+// Looks every 5 ms, from before the process starts until after it ended.
+int Watch(const std::wstring& exe) {
+  Out("watching");
+  std::set<HWND> told;
+  bool seen = false;
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < static_cast<DWORD>(g_timeoutMs)) {
+    const std::set<DWORD> ids = ProcessesNamed(exe);
+    if (!ids.empty()) {
+      seen = true;
+      WatchState w = {&ids, &told};
+      EnumWindows(TellWindow, reinterpret_cast<LPARAM>(&w));
+    } else if (seen) {
+      Out("ended");
+      return 0;
+    }
+    Sleep(5);
+  }
+  return Fail(seen ? "the process did not end" : "no such process came");
+}
+
 int Run(std::vector<std::wstring> a) {
   while (!a.empty() && a[0] == L"-x") g_hex = true, a.erase(a.begin());
   if (a.empty()) return Fail("no command");
@@ -365,6 +423,7 @@ int Run(std::vector<std::wstring> a) {
     Out(b);
     return 0;
   }
+  if (cmd == L"watch" && need(1)) return Watch(a[0]);
   if (cmd == L"short" && need(1)) {
     // The alias that the file system answers to, as Wine makes it.
     wchar_t b[MAX_PATH];

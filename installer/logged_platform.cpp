@@ -1,5 +1,7 @@
 #include "installer/logged_platform.h"
 
+#include "framework/uninstall_entry.h"
+
 void LoggedPlatform::Note(const char* tag, const CString& text) {
   if (log_) log_->Write(tag, text);
 }
@@ -35,6 +37,13 @@ void LoggedPlatform::DoWaitCursor(int nCode) { inner_.DoWaitCursor(nCode); }
 void LoggedPlatform::MessageBox(const char* text, const char* caption, unsigned type) {
   Note(MessageTag(type), text);
   inner_.MessageBox(text, caption, type);
+}
+
+long LoggedPlatform::WriteRegistryKey(const char* subkey, const std::vector<registry::Value>& values) {
+  const long rc = inner_.WriteRegistryKey(subkey, values);
+  // A failure is told by the report that follows; the entry's key either way.
+  Note("register", CString("HKEY_LOCAL_MACHINE\\") + subkey + (rc == 0 ? "" : " not written"));
+  return rc;
 }
 
 void RunLoggedInstall(InstallCommand& command, InstallPlatform& platform, bool noShortcut) {

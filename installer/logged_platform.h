@@ -21,6 +21,7 @@ class LoggedPlatform : public InstallPlatform {
   bool CreateShellLink(const char* linkPath, const char* targetPath) override;
   void DoWaitCursor(int nCode) override;
   void MessageBox(const char* text, const char* caption, unsigned type) override;
+  long WriteRegistryKey(const char* subkey, const std::vector<registry::Value>& values) override;
 
  private:
   void Note(const char* tag, const CString& text);

@@ -173,6 +173,7 @@ void InstallCommand::Register(InstallPlatform& platform) {
     in.Close();
     out.Close();
   }
+  if (m_pLog) m_pLog->Write("file", target);
 
   const long rc = platform.WriteRegistryKey(entry::ProductKey(),
                                             registration::EntryValues(installFolder, m_strLaunchFile, bytes));

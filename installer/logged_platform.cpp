@@ -42,7 +42,7 @@ void LoggedPlatform::MessageBox(const char* text, const char* caption, unsigned 
 long LoggedPlatform::WriteRegistryKey(const char* subkey, const std::vector<registry::Value>& values) {
   const long rc = inner_.WriteRegistryKey(subkey, values);
   // A failure is told by the report that follows; the entry's key either way.
-  Note("register", CString("HKEY_LOCAL_MACHINE\\") + subkey + (rc == 0 ? "" : " not written"));
+  Note("register", CString(entry::kRootKeyName) + "\\" + subkey + (rc == 0 ? "" : " not written"));
   return rc;
 }
 

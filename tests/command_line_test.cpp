@@ -335,6 +335,7 @@ class LoggedInstallTest : public ::testing::Test {
   void Prepare(bool withData = true) {
     WriteFile(::Native("E:\\dataa.ads"), ArchiveFrom("Disp|Folder|a.exe; a.exe:5; b.dat:1025"));
     if (withData) WriteFile(::Native("E:\\datab.ads"), ArchiveFrom("|||; d1.bin:7"));
+    WriteFile(::Native("E:\\uninstall.exe"), "MZ uninstaller");
     log_.emplace("C:\\i.log", &FixedTime);
     cmd_.m_pLog = &*log_;
     cmd_.Start("E:\\pellisor.exe", 6, "C:\\ProgramData");
@@ -374,6 +375,8 @@ TEST_F(LoggedInstallTest, EveryStepAndTheFinishingMessage) {
             "folder: C:\\ProgramData\\Orvenna D\r\n"
             "folder: C:\\ProgramData\\Orvenna D\\kvtemp976\r\n"
             "file: C:\\ProgramData\\Orvenna D\\kvtemp976\\d1.bin\r\n"
+            "file: C:\\Apps\\Folder\\uninstall.exe\r\n"
+            "register: HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvenna\r\n"
             "message: インスト－ルが終了しました。\r\n");
   EXPECT_EQ(ReadFile(::Native("C:\\Apps\\Folder\\b.dat")), Pattern(1, 1025));
   ASSERT_EQ(platform_.boxes.size(), 1u);  // shown too (the dialog's platform shows it)

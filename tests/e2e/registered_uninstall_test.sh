@@ -102,6 +102,14 @@ expect_uninstaller_box "an unknown argument"
 expect_box_says "an unknown argument" \
   $'「/X」は使えない引数です。何も削除していません。\n\n使い方: uninstall.exe [/ENTRY="登録の名前" [/S]]' "アンインストール" stop
 close_box
+# A character without a code page 932 form is an error, never a look-alike
+# that could name another entry.
+wine_start refuse-hangul "$folder\\uninstall.exe" /ENTRY=한국
+expect_uninstaller_box "an argument without a code page form"
+drive text "$BOX" 65535 >"$OUT/hangul.txt"
+grep -q '」は使えない引数です。何も削除していません。' "$OUT/hangul.txt" || fail "no usage message (see $OUT/hangul.txt)"
+echo "ok: an argument without a code page form: the usage message"
+close_box
 sleep 1
 for p in "${gone[@]}"; do [ -e "$p" ] || fail "a refusal removed $p"; done
 entry_exists Orvenna || fail "a refusal removed the entry"

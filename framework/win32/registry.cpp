@@ -19,7 +19,11 @@ using ScopedKey = ScopedHandle<KeyTraits>;
 
 // Windows 9x has the W functions only as stubs (error 120); its registry
 // keeps code page text, which the A functions give as it is.
-bool AnsiRegistry() { return (::GetVersion() & 0x80000000u) != 0; }
+bool AnsiRegistry() {
+  OSVERSIONINFOA version = {};
+  version.dwOSVersionInfoSize = sizeof version;
+  return ::GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
+}
 
 long WriteKeyAnsi(const char* subkey, const std::vector<Value>& values) {
   HKEY h = nullptr;

@@ -7,6 +7,9 @@
 source "$ORV_SOURCE_DIR/tests/e2e/lib.sh"
 e2e_begin
 e2e_kit "Orvenna|Orvenna|Orvenna.exe; Orvenna.exe:3000; readme.txt:100" "d|d|d; x.dat:30"
+# A finished install also holds the uninstaller's copy when the kit registers.
+cp -r "$OUT/expect-a" "$OUT/expect-finished"
+expect_uninstaller_copy "$OUT/expect-finished"
 mkdir -p "$(c_drive)/Apps"
 synopsis='使い方: pellisor [/S] [/DIR=フォルダ] [/LOG=ファイル] [/NOSHORTCUT] [/?]'
 LOG_WIN='C:\i.log'
@@ -88,7 +91,7 @@ expect "installed, then closed: exit code" 0 "$STATUS"
 wine_wait "$WATCHER_PID" 10 || fail "the window watcher did not see the run end"
 grep -qF "#32770 インストーラ" "$OUT/watcher.log" || fail "the window watch did not see the dialog"
 echo "ok: the window watch sees a dialog"
-expect_tree "program files under the given root" "$OUT/expect-a" "$(c_drive)/Apps/Orvenna"
+expect_tree "program files under the given root" "$OUT/expect-finished" "$(c_drive)/Apps/Orvenna"
 [ ! -e "$(desktop_dir)/Orvenna.lnk" ] || fail "/NOSHORTCUT wrote a shortcut from the dialog"
 echo "ok: no shortcut from the dialog"
 
@@ -96,7 +99,7 @@ echo "ok: no shortcut from the dialog"
 mkdir -p "$(c_drive)/My Apps"
 run_installer /S '/DIR=C:\My Apps'
 expect "root with a blank: exit code" 0 "$STATUS"
-expect_tree "program files under a root with a blank" "$OUT/expect-a" "$(c_drive)/My Apps/Orvenna"
+expect_tree "program files under a root with a blank" "$OUT/expect-finished" "$(c_drive)/My Apps/Orvenna"
 
 # No data archive: silent 3, with the report's text in the log and the
 # program files installed before it, as the button does.

@@ -8,6 +8,15 @@ source "$ORV_SOURCE_DIR/tests/e2e/lib.sh"
 e2e_begin
 e2e_kit "Orvenna|Orvenna|Orvenna.exe; Orvenna.exe:70000; readme.txt:1500; 表示ソ.dat:1024; empty.bin:0" \
         "data|data|data; 表データ.bin:3000; b.txt:1"
+expect_uninstaller_copy
+# A kit that registers ends each install with the uninstaller's copy and the
+# entry: the log lines $1 with those lines, for the install folder $2, in
+# place of @REGISTRATION@.
+with_registration() {
+  local lines=""
+  if kit_registers; then lines="file: $2\\uninstall.exe"$'\n'"register: $ENTRY_KEY\\Orvenna"; fi
+  sed '/^$/d' <<<"${1/@REGISTRATION@/$lines}"
+}
 root="$(c_drive)/インストール先"
 mkdir -p "$root" "$(c_drive)/logs"
 before=$(c_tree)
@@ -35,10 +44,12 @@ folder: C:\ProgramData\Orvenna D
 folder: C:\ProgramData\Orvenna D\kvtemp976
 file: C:\ProgramData\Orvenna D\kvtemp976\表データ.bin
 file: C:\ProgramData\Orvenna D\kvtemp976\b.txt
+@REGISTRATION@
 message: インスト－ルが終了しました。
 exit: exit code 0: done
 EOF
 )
+run1=$(with_registration "$run1" 'C:\インストール先\Orvenna')
 expect_log "the log" "$(c_drive)/logs/install.log" "$run1"
 
 # Again with the default root and the shortcut; the log gets the second run.
@@ -65,10 +76,12 @@ folder: C:\\ProgramData\\Orvenna D
 folder: C:\\ProgramData\\Orvenna D\\kvtemp976
 file: C:\\ProgramData\\Orvenna D\\kvtemp976\\表データ.bin
 file: C:\\ProgramData\\Orvenna D\\kvtemp976\\b.txt
+@REGISTRATION@
 message: インスト－ルが終了しました。
 exit: exit code 0: done
 EOF
 )
+run2=$(with_registration "$run2" 'C:\Program Files\Orvenna')
 expect_log "the log of both runs" "$(c_drive)/logs/install.log" "$run1"$'\n'"$run2"
 
 # Only the two installs and the log: nothing else on C: changed.

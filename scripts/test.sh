@@ -16,7 +16,7 @@ for preset in host host-asan win32 win32-tests; do
   cmake --build --preset "$preset" -j "$jobs"
 done
 # Another product's programs, for the scenario with two products.
-cmake --build --preset win32 -j "$jobs" --target other_product
+cmake --build --preset win32 -j "$jobs" --target other_product plain_product
 
 echo "== test host"
 ctest --preset host

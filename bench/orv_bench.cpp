@@ -14,6 +14,12 @@
 //   orv_bench floor ARCHIVE DEST    the entries of ARCHIVE into DEST with the
 //                                   system calls that an install of them
 //                                   cannot shed and nothing else
+//   orv_bench spans ARCHIVE DEST 64k|cfr
+//                                   the entries' spans of ARCHIVE into DEST,
+//                                   the archive opened once, in 64 KiB
+//                                   read/write requests or by copy_file_range:
+//                                   the least that a copy of these bytes,
+//                                   at their offsets, costs
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -195,6 +201,43 @@ int Floor(const std::string& archive, const std::string& dest) {
   return 0;
 }
 
+// An entry's bytes start where the archive puts them, not on a page of
+// their own: this copy starts from the same offsets, without any of the
+// install's constraints (one open of the archive, no locks, one table read).
+int Spans(const std::string& archive, const std::string& dest, bool inKernel) {
+  ::mkdir(dest.c_str(), 0777);
+  int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Die("cannot open " + archive);
+  std::vector<char> tables(static_cast<std::size_t>(ads::DataStart(ads::kMaxEntries))), block(1 << 16);
+  if (::pread(fd, tables.data(), tables.size(), 0) < ads::kNameTablePos) Die("cannot read " + archive);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(tables.data());
+  const std::int32_t count = ads::DecodeInt(bytes + ads::kCountPos);
+  for (std::int32_t i = 0; i < count; ++i) {
+    const char* name = tables.data() + ads::kNameTablePos + ads::kStringFieldSize * i;
+    off_t pos = ads::DecodeInt(bytes + ads::kOffsetTablePos + 4 * i);
+    const off_t end = ads::DecodeInt(bytes + ads::kOffsetTablePos + 4 * i + 4);
+    const std::string out = dest + "/" + std::string(name, strnlen(name, ads::kStringFieldSize));
+    int ofd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (ofd < 0) Die("cannot create " + out);
+    while (pos < end) {
+      const std::size_t want = static_cast<std::size_t>(std::min<off_t>(end - pos, 1 << 16));
+      ssize_t n;
+      if (inKernel) {
+        n = ::copy_file_range(fd, &pos, ofd, nullptr, static_cast<std::size_t>(end - pos), 0);
+        if (n <= 0) Die("cannot copy into " + out);
+        continue;
+      }
+      n = ::pread(fd, block.data(), want, pos);
+      if (n <= 0) Die("cannot read " + archive);
+      WriteAll(ofd, block.data(), static_cast<std::size_t>(n), out);
+      pos += n;
+    }
+    if (::close(ofd) != 0) Die("cannot close " + out);
+  }
+  ::close(fd);
+  return 0;
+}
+
 // Folders made as CreateDirectoryA makes them.
 class NullPlatform : public NoUiPlatform {
  public:
@@ -236,8 +279,9 @@ int main(int argc, char** argv) {
   if (cmd == "copy" && argc == 5) return Copy(argv[2], argv[3], std::atol(argv[4]));
   if (cmd == "handover" && argc == 3) return Handover(std::atol(argv[2]));
   if (cmd == "floor" && argc == 4) return Floor(argv[2], argv[3]);
+  if (cmd == "spans" && argc == 5) return Spans(argv[2], argv[3], std::string(argv[4]) == "cfr");
   std::fprintf(stderr,
                "usage: orv_bench make DIR COUNT SIZE | pack ARCHIVE DIR | install KIT DRIVE"
-               " | copy SRC DEST CHUNK | handover KIB | floor ARCHIVE DEST\n");
+               " | copy SRC DEST CHUNK | handover KIB | floor ARCHIVE DEST | spans ARCHIVE DEST 64k|cfr\n");
   return 2;
 }

@@ -3,14 +3,6 @@
 //   orv_bench pack ARCHIVE DIR      the files of DIR, by name, into a package archive
 //   orv_bench install KIT DRIVE     the installer's own install command over
 //                                   the archives in KIT, into DRIVE as C:
-//   orv_bench copy SRC DEST CHUNK   the files of SRC into DEST by plain read and
-//                                   write requests of CHUNK bytes: what any
-//                                   copy through a user buffer costs at least
-//   orv_bench handover KIB          microseconds that the copy loop's hand-over
-//                                   of KIB KiB costs in memory alone: 1024-byte
-//                                   pieces from a 64 KiB read-ahead into the
-//                                   loop's buffer and on into a 64 KiB
-//                                   write-behind, all in cache
 //   orv_bench floor ARCHIVE DEST    the entries of ARCHIVE into DEST with the
 //                                   system calls that an install of them
 //                                   cannot shed and nothing else
@@ -27,7 +19,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -110,54 +101,6 @@ int Pack(const std::string& archive, const std::string& dir) {
     ::close(in);
   }
   if (::close(out) != 0) Die("cannot close " + archive);
-  return 0;
-}
-
-int Copy(const std::string& src, const std::string& dest, long chunk) {
-  ::mkdir(dest.c_str(), 0777);
-  std::vector<char> block(static_cast<std::size_t>(chunk));
-  DIR* d = ::opendir(src.c_str());
-  if (!d) Die("cannot list " + src);
-  while (dirent* e = ::readdir(d)) {
-    if (e->d_name[0] == '.') continue;
-    std::string from = src + "/" + e->d_name, to = dest + "/" + e->d_name;
-    int in = ::open(from.c_str(), O_RDONLY);
-    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (in < 0 || out < 0) Die("cannot open " + from + " or " + to);
-    ssize_t got;
-    while ((got = ::read(in, block.data(), block.size())) > 0)
-      WriteAll(out, block.data(), static_cast<std::size_t>(got), to);
-    if (got < 0) Die("cannot read " + from);
-    ::close(in);
-    if (::close(out) != 0) Die("cannot close " + to);
-  }
-  ::closedir(d);
-  return 0;
-}
-
-double NowUs() {
-  using namespace std::chrono;
-  return duration<double, std::micro>(steady_clock::now().time_since_epoch()).count();
-}
-
-int Handover(long kib) {
-  std::vector<char> readAhead(1 << 16, 'r'), writeBehind(1 << 16);
-  char piece[1024];
-  double best = 0;
-  for (int round = 0; round < 5; ++round) {  // the fastest of five
-    double start = NowUs();
-    for (long block = 0; block < (kib + 63) / 64; ++block) {
-      for (std::size_t k = 0; k < readAhead.size(); k += sizeof piece) {
-        std::memcpy(piece, &readAhead[k], sizeof piece);
-        asm volatile("" : : "r"(piece) : "memory");  // as if the loop looked at it
-        std::memcpy(&writeBehind[k], piece, sizeof piece);
-      }
-      asm volatile("" : : "r"(writeBehind.data()) : "memory");
-    }
-    double took = NowUs() - start;
-    if (round == 0 || took < best) best = took;
-  }
-  std::printf("%.0f\n", best);
   return 0;
 }
 
@@ -276,12 +219,10 @@ int main(int argc, char** argv) {
   if (cmd == "make" && argc == 5) return Make(argv[2], std::atol(argv[3]), std::atol(argv[4]));
   if (cmd == "pack" && argc == 4) return Pack(argv[2], argv[3]);
   if (cmd == "install" && argc == 4) return Install(argv[2], argv[3]);
-  if (cmd == "copy" && argc == 5) return Copy(argv[2], argv[3], std::atol(argv[4]));
-  if (cmd == "handover" && argc == 3) return Handover(std::atol(argv[2]));
   if (cmd == "floor" && argc == 4) return Floor(argv[2], argv[3]);
   if (cmd == "spans" && argc == 5) return Spans(argv[2], argv[3], std::string(argv[4]) == "cfr");
   std::fprintf(stderr,
                "usage: orv_bench make DIR COUNT SIZE | pack ARCHIVE DIR | install KIT DRIVE"
-               " | copy SRC DEST CHUNK | handover KIB | floor ARCHIVE DEST | spans ARCHIVE DEST 64k|cfr\n");
+               " | floor ARCHIVE DEST | spans ARCHIVE DEST 64k|cfr\n");
   return 2;
 }

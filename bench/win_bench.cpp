@@ -2,16 +2,13 @@
 //   orv_winbench install KIT DRIVE       the installer's install command over
 //                                        the archives in folder KIT, into
 //                                        DRIVE\Program Files and DRIVE\ProgramData
-//   orv_winbench copy SRC DEST CHUNK     every file of folder SRC into folder
-//                                        DEST by plain ReadFile/WriteFile
-//                                        requests of CHUNK bytes
 //   orv_winbench spans ARCHIVE DEST      the entries of a package archive into
 //                                        folder DEST: the archive opened once,
 //                                        each output made with CREATE_NEW, its
 //                                        span in 64 KiB requests; the least
 //                                        that a copy of these bytes costs here
-// Each of those prints the milliseconds its work took, without the program's
-// start. Whole processes, timed from their creation to their end:
+// It prints the milliseconds its work took, without the program's start.
+// Whole processes, timed from their creation to their end:
 //   orv_winbench run COMMAND...          "MS": COMMAND started and waited for
 //   orv_winbench gui PELLISOR            the installer started, its install
 //                                        button pressed as soon as its dialog
@@ -33,12 +30,11 @@
 #include <vector>
 
 #include "archive/format.h"
-#include "archive/reader.h"
 #include "bench/no_ui_platform.h"
 #include "framework/win32/win32.h"
-#include <shellapi.h>
 #include "installer/install_command.h"
 #include "installer/layout.h"
+#include <shellapi.h>
 
 namespace {
 
@@ -81,39 +77,6 @@ int Install(const std::string& kit, const std::string& drive) {
   if (!platform.finished) return Fail("no finishing message for", kit);
   std::printf("%.3f\n", Now() - start);
   return 0;
-}
-
-int CopyFileByChunks(const std::string& from, const std::string& to, std::vector<char>& buffer) {
-  ScopedFileHandle in(::CreateFileA(from.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!in.valid()) return Fail("cannot open", from);
-  ScopedFileHandle out(::CreateFileA(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!out.valid()) return Fail("cannot create", to);
-  for (;;) {
-    DWORD got = 0, put = 0;
-    if (!::ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
-      return Fail("cannot read", from);
-    if (got == 0) return 0;
-    if (!::WriteFile(out.get(), buffer.data(), got, &put, nullptr) || put != got)
-      return Fail("cannot write", to);
-  }
-}
-
-int Copy(const std::string& src, const std::string& dest, unsigned chunk) {
-  double start = Now();
-  std::vector<char> buffer(chunk);
-  ::CreateDirectoryA(dest.c_str(), nullptr);
-  WIN32_FIND_DATAA found;
-  ScopedFindHandle find(::FindFirstFileA((src + "\\*").c_str(), &found));
-  if (!find.valid()) return Fail("cannot list", src);
-  int rc = 0;
-  do {
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    rc = CopyFileByChunks(src + "\\" + found.cFileName, dest + "\\" + found.cFileName, buffer);
-  } while (rc == 0 && ::FindNextFileA(find.get(), &found));
-  if (rc == 0) std::printf("%.3f\n", Now() - start);
-  return rc;
 }
 
 // The limit under Wine: each entry's bytes copied from the archive, opened
@@ -257,7 +220,6 @@ int HoldDesktop() {
 int main(int argc, char** argv) {
   std::string cmd = argc > 1 ? argv[1] : "";
   if (cmd == "install" && argc == 4) return Install(argv[2], argv[3]);
-  if (cmd == "copy" && argc == 5) return Copy(argv[2], argv[3], static_cast<unsigned>(std::atoi(argv[4])));
   if (cmd == "spans" && argc == 4) return Spans(argv[2], argv[3]);
   if (cmd == "desktop" && argc == 2) return HoldDesktop();
   if (cmd == "run" && argc >= 3) return RunWhole(CommandLineAfter(2));
@@ -269,7 +231,7 @@ int main(int argc, char** argv) {
     return RunInstaller(exe);
   }
   std::fprintf(stderr,
-               "usage: orv_winbench install KIT DRIVE | copy SRC DEST CHUNK | spans ARCHIVE DEST | run COMMAND..."
+               "usage: orv_winbench install KIT DRIVE | spans ARCHIVE DEST | run COMMAND..."
                " | gui PELLISOR | desktop\n");
   return 2;
 }

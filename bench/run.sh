@@ -180,6 +180,8 @@ run_native() {
     if [ "$p" = 4k ]; then
       ratio_spread "${t[ours]}" "${t[tar]}" >/dev/null
       summary+="$(check "ours/tar <= 1.05" "$RATIO_MEDIAN" 1.05)"
+      ratio_spread "${t[floor]}" "${t[tar]}" >/dev/null
+      summary+=" (floor/tar $(printf '%.2f' "$RATIO_MEDIAN"): the system calls that this install cannot shed)"
     else
       ratio_spread "${t[ours]}" "${t[span64]}" >/dev/null
       summary+="$(check "ours/span copy 64 KiB <= 1.15" "$RATIO_MEDIAN" 1.15); "
@@ -294,6 +296,7 @@ run_wine() {
   echo "Under Wine, whole processes (ms; pellisor/x: the same run's pellisor.exe over x):"
   printf '%-13s %-22s %26s %22s\n' payload tool "median [quartiles] ms" "pellisor/x [quartiles]"
   local summary=""
+  declare -A kept_pellisor=() kept_spans=()
   for p in $payloads; do
     local peers=$data/$p/peers
     cp "$pellisor" "$data/$p/pellisor.exe"
@@ -347,6 +350,7 @@ run_wine() {
       summary+="; $(check "pellisor/span copy <= 1.15" "$RATIO_MEDIAN" 1.15)"
     fi
     summary+=$'\n'
+    kept_pellisor[$p]=${t[pellisor]} kept_spans[$p]=${t[wspans]}
     unset t
   done
   rm -rf "$out"
@@ -377,6 +381,16 @@ run_wine() {
   print_rows pellisor "no entries" pellisor nsis_empty
   printf '%-13s %-22s %26s\n' "" "  its start" "$(ms_spread $start)" "" "  its install" "$(ms_spread $install)" \
     "" "  its end" "$(ms_spread $end)"
+  # What the payload adds to the fixed cost, against the limit.
+  local fixed
+  fixed=$(quartiles ${t[pellisor]} | cut -d' ' -f1)
+  echo
+  echo "pellisor.exe less the empty kit's median, over the span copy (the file work against the limit):"
+  for p in $payloads; do
+    local less
+    less=$(awk -v a="${kept_pellisor[$p]}" -v f="$fixed" 'BEGIN {n = split(a, x, " "); for (i = 1; i <= n; i++) printf "%d ", x[i] - f}')
+    printf '%-13s %22s\n' "$(label_of "$p")" "$(ratio_spread "$less" "${kept_spans[$p]}")"
+  done
   wine_stop "$desktop_pid"
 }
 

@@ -63,7 +63,6 @@ void CopyEntryBytes(CFile& archive, CFile& output, std::int32_t length) {
 
 EntryCopy::EntryCopy(const char* archivePath, int index, int nameTablePos)
     : m_archive(archivePath, CFile::modeRead), m_index(index) {
-  static_assert(sizeof m_name == kStringFieldSize, "one name field");
   ReadField(m_archive, nameTablePos + kStringFieldSize * static_cast<long>(index), m_name, sizeof m_name);
   const void* nul = std::memchr(m_name, '\0', sizeof m_name);
   if (!nul) Refuse(m_archive, CFileException::invalidFile);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "archive/format.h"
 #include "framework/cstring.h"
 #include "framework/file.h"
 
@@ -44,7 +45,7 @@ class EntryCopy {
   CFile m_archive;
   int m_index;
   int m_nameLength = 0;
-  char m_name[32];
+  char m_name[kStringFieldSize];
 };
 
 // Copies entry `index` of the archive at `archivePath` into its own file,

@@ -25,6 +25,8 @@
 # sync, and each output is compared with the payload byte for byte before
 # its time counts. Figures are medians with quartiles; the ratios are those
 # of the same run's pair, their median and quartiles.
+# The lists of times are split into their values on purpose:
+# shellcheck disable=SC2086
 set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
@@ -68,7 +70,7 @@ prepare() {
   local p=$1 src=$data/src/$1
   [ -e "$data/$p.ready" ] && return
   echo "== make payload $p" >&2
-  rm -rf "$src" "$data/$p" "$data/$p".*
+  rm -rf "$src" "${data:?}/$p" "$data/$p".*
   mkdir -p "$src" "$data/$p" "$data/empty"
   "$bench" make "$src/payload" "$(count_of "$p")" "$(size_of "$p")"
   "$bench" pack "$data/$p/dataa.ads" "$src/payload"
@@ -283,7 +285,8 @@ run_wine() {
   local desktop_pid=$ORV_BG_PID
   local installed="$WINEPREFIX/drive_c/Program Files/payload"
   local shared="$WINEPREFIX/drive_c/ProgramData/Orvenna D"
-  local shortcut="$WINEPREFIX/drive_c/users/$(id -un)/Desktop/Orvenna Bench.lnk"
+  local shortcut
+  shortcut="$WINEPREFIX/drive_c/users/$(id -un)/Desktop/Orvenna Bench.lnk"
   local wout
   wout=$(winpath "$out")
   clean_wine() { rm -rf "$installed" "$shared" "$shortcut"; }

@@ -119,6 +119,10 @@ check() {
 fresh_out() { rm -rf "$out"; mkdir -p "$out"; sync; }
 out=$data/out
 
+# Every source of payload P read once, so that no tool's first run pays
+# for a cold cache.
+warm() { find "$data/src/$1" "$data/$1" "$data/$1".* -type f -exec cat {} + >/dev/null; }
+
 verify() {
   diff -r "$1" "$data/src/$2/payload" >/dev/null || { echo "output of $3 differs from the payload $2" >&2; exit 1; }
 }
@@ -156,6 +160,7 @@ run_native() {
   for p in $payloads; do
     declare -A t=()
     local r i tool
+    warm "$p"
     for ((r = 0; r < runs; r++)); do
       for ((i = 0; i < ${#tools[@]}; i++)); do
         tool=${tools[$(((i + r) % ${#tools[@]}))]}
@@ -305,6 +310,7 @@ run_wine() {
     cp "$pellisor" "$data/$p/pellisor.exe"
     declare -A t=()
     local r i tool ms_out
+    warm "$p"
     for ((r = 0; r < runs; r++)); do
       for ((i = 0; i < ${#tools[@]}; i++)); do
         tool=${tools[$(((i + r) % ${#tools[@]}))]}

@@ -61,19 +61,24 @@ void CopyEntryBytes(CFile& archive, CFile& output, std::int32_t length) {
   }
 }
 
-void ExtractEntry(const char* archivePath, int index, int nameTablePos, int offsetTablePos,
-                  const OutputPathFor& outputPathFor) {
-  CFile archive(archivePath, CFile::modeRead);
-  CString name = ReadStringField(archive, nameTablePos + kStringFieldSize * static_cast<long>(index));
-  CString outputPath = outputPathFor(name);
-  if (!IsPlainFileName(name)) throw CFileException(CFileException::badPath, -1, outputPath);
+EntryCopy::EntryCopy(const char* archivePath, int index, int nameTablePos)
+    : m_archive(archivePath, CFile::modeRead), m_index(index) {
+  ReadField(m_archive, nameTablePos + kStringFieldSize * static_cast<long>(index), m_name, sizeof m_name);
+  const void* nul = std::memchr(m_name, '\0', sizeof m_name);
+  if (!nul) Refuse(m_archive, CFileException::invalidFile);
+  m_nameLength = static_cast<int>(static_cast<const char*>(nul) - m_name);
+}
+
+void EntryCopy::CopyTo(const char* outputPath, int offsetTablePos) {
+  if (!IsPlainFileName(m_name)) throw CFileException(CFileException::badPath, -1, outputPath);
   CFile output(outputPath, CFile::modeCreate | CFile::modeWrite);
-  std::int32_t start = ReadIntField(archive, offsetTablePos + 4L * index);
-  std::int32_t end = ReadIntField(archive, offsetTablePos + 4L * index + 4);
-  if (start < 0 || end < start || end > archive.GetLength()) Refuse(archive, CFileException::invalidFile);
-  archive.Seek(start, CFile::begin);
-  CopyEntryBytes(archive, output, end - start);
-  archive.Close();
+  const long spanPos = offsetTablePos + 4L * m_index;
+  std::int32_t start = ReadIntField(m_archive, spanPos);
+  std::int32_t end = ReadIntField(m_archive, spanPos + 4);
+  if (start < 0 || end < start || end > m_archive.GetLength()) Refuse(m_archive, CFileException::invalidFile);
+  m_archive.Seek(start, CFile::begin);
+  CopyEntryBytes(m_archive, output, end - start);
+  m_archive.Close();
   output.Close();
 }
 

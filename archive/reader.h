@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
+#include "archive/format.h"
 #include "framework/cstring.h"
 #include "framework/file.h"
 
@@ -24,14 +24,39 @@ std::int32_t ReadEntryCount(const char* archivePath, int countPos);
 // entry, which are not written; an empty entry costs one read).
 void CopyEntryBytes(CFile& archive, CFile& output, std::int32_t length);
 
-// Copies entry `index` of the archive at `archivePath` into its own file:
-// opens the archive, reads the entry's name, asks `outputPathFor` for the
-// output path, refuses a name that is not a plain file name (badPath naming
-// that path), creates the output, reads the span, copies, closes the
-// archive, then the output.
-using OutputPathFor = std::function<CString(const CString& name)>;
+// One entry's copy in two steps, so that the caller builds the output path
+// from the name in a buffer of its own: the archive is opened and the name
+// read at construction; CopyTo refuses a name that is not a plain file name
+// (badPath naming the output path), creates the output, reads the span,
+// copies, closes the archive, then the output. On a failure the output is
+// closed first, then the archive.
+class EntryCopy {
+ public:
+  EntryCopy(const char* archivePath, int index, int nameTablePos);
+  EntryCopy(const EntryCopy&) = delete;
+  EntryCopy& operator=(const EntryCopy&) = delete;
+
+  // The entry's name up to its NUL, and its length in bytes.
+  const char* Name() const { return m_name; }
+  int NameLength() const { return m_nameLength; }
+  void CopyTo(const char* outputPath, int offsetTablePos);
+
+ private:
+  CFile m_archive;
+  int m_index;
+  int m_nameLength = 0;
+  char m_name[kStringFieldSize];
+};
+
+// Copies entry `index` of the archive at `archivePath` into its own file,
+// at the path that `outputPathFor(name)` gives (a CString), as EntryCopy.
+template <typename OutputPathFor>
 void ExtractEntry(const char* archivePath, int index, int nameTablePos, int offsetTablePos,
-                  const OutputPathFor& outputPathFor);
+                  const OutputPathFor& outputPathFor) {
+  EntryCopy entry(archivePath, index, nameTablePos);
+  const CString outputPath = outputPathFor(CString(entry.Name(), entry.NameLength()));
+  entry.CopyTo(outputPath, offsetTablePos);
+}
 
 }  // namespace ads
 

@@ -3,17 +3,15 @@
 //   orv_bench pack ARCHIVE DIR      the files of DIR, by name, into a package archive
 //   orv_bench install KIT DRIVE     the installer's own install command over
 //                                   the archives in KIT, into DRIVE as C:
-//   orv_bench copy SRC DEST CHUNK   the files of SRC into DEST by plain read and
-//                                   write requests of CHUNK bytes: what any
-//                                   copy through a user buffer costs at least
-//   orv_bench handover KIB          microseconds that the copy loop's hand-over
-//                                   of KIB KiB costs in memory alone: 1024-byte
-//                                   pieces from a 64 KiB read-ahead into the
-//                                   loop's buffer and on into a 64 KiB
-//                                   write-behind, all in cache
 //   orv_bench floor ARCHIVE DEST    the entries of ARCHIVE into DEST with the
 //                                   system calls that an install of them
 //                                   cannot shed and nothing else
+//   orv_bench spans ARCHIVE DEST 64k|cfr
+//                                   the entries' spans of ARCHIVE into DEST,
+//                                   the archive opened once, in 64 KiB
+//                                   read/write requests or by copy_file_range:
+//                                   the least that a copy of these bytes,
+//                                   at their offsets, costs
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -21,7 +19,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -107,54 +104,6 @@ int Pack(const std::string& archive, const std::string& dir) {
   return 0;
 }
 
-int Copy(const std::string& src, const std::string& dest, long chunk) {
-  ::mkdir(dest.c_str(), 0777);
-  std::vector<char> block(static_cast<std::size_t>(chunk));
-  DIR* d = ::opendir(src.c_str());
-  if (!d) Die("cannot list " + src);
-  while (dirent* e = ::readdir(d)) {
-    if (e->d_name[0] == '.') continue;
-    std::string from = src + "/" + e->d_name, to = dest + "/" + e->d_name;
-    int in = ::open(from.c_str(), O_RDONLY);
-    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (in < 0 || out < 0) Die("cannot open " + from + " or " + to);
-    ssize_t got;
-    while ((got = ::read(in, block.data(), block.size())) > 0)
-      WriteAll(out, block.data(), static_cast<std::size_t>(got), to);
-    if (got < 0) Die("cannot read " + from);
-    ::close(in);
-    if (::close(out) != 0) Die("cannot close " + to);
-  }
-  ::closedir(d);
-  return 0;
-}
-
-double NowUs() {
-  using namespace std::chrono;
-  return duration<double, std::micro>(steady_clock::now().time_since_epoch()).count();
-}
-
-int Handover(long kib) {
-  std::vector<char> readAhead(1 << 16, 'r'), writeBehind(1 << 16);
-  char piece[1024];
-  double best = 0;
-  for (int round = 0; round < 5; ++round) {  // the fastest of five
-    double start = NowUs();
-    for (long block = 0; block < (kib + 63) / 64; ++block) {
-      for (std::size_t k = 0; k < readAhead.size(); k += sizeof piece) {
-        std::memcpy(piece, &readAhead[k], sizeof piece);
-        asm volatile("" : : "r"(piece) : "memory");  // as if the loop looked at it
-        std::memcpy(&writeBehind[k], piece, sizeof piece);
-      }
-      asm volatile("" : : "r"(writeBehind.data()) : "memory");
-    }
-    double took = NowUs() - start;
-    if (round == 0 || took < best) best = took;
-  }
-  std::printf("%.0f\n", best);
-  return 0;
-}
-
 // The system work that the install of one entry cannot shed, without the
 // file layer: the archive reopened (exclusive, size asked), its name and
 // span fields read, the output created exclusive, the bytes moved in 64 KiB
@@ -192,6 +141,43 @@ int Floor(const std::string& archive, const std::string& dest) {
     ::close(fd);
     if (::close(ofd) != 0) Die("cannot close " + out);
   }
+  return 0;
+}
+
+// An entry's bytes start where the archive puts them, not on a page of
+// their own: this copy starts from the same offsets, without any of the
+// install's constraints (one open of the archive, no locks, one table read).
+int Spans(const std::string& archive, const std::string& dest, bool inKernel) {
+  ::mkdir(dest.c_str(), 0777);
+  int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Die("cannot open " + archive);
+  std::vector<char> tables(static_cast<std::size_t>(ads::DataStart(ads::kMaxEntries))), block(1 << 16);
+  if (::pread(fd, tables.data(), tables.size(), 0) < ads::kNameTablePos) Die("cannot read " + archive);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(tables.data());
+  const std::int32_t count = ads::DecodeInt(bytes + ads::kCountPos);
+  for (std::int32_t i = 0; i < count; ++i) {
+    const char* name = tables.data() + ads::kNameTablePos + ads::kStringFieldSize * i;
+    off_t pos = ads::DecodeInt(bytes + ads::kOffsetTablePos + 4 * i);
+    const off_t end = ads::DecodeInt(bytes + ads::kOffsetTablePos + 4 * i + 4);
+    const std::string out = dest + "/" + std::string(name, strnlen(name, ads::kStringFieldSize));
+    int ofd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (ofd < 0) Die("cannot create " + out);
+    while (pos < end) {
+      const std::size_t want = static_cast<std::size_t>(std::min<off_t>(end - pos, 1 << 16));
+      ssize_t n;
+      if (inKernel) {
+        n = ::copy_file_range(fd, &pos, ofd, nullptr, static_cast<std::size_t>(end - pos), 0);
+        if (n <= 0) Die("cannot copy into " + out);
+        continue;
+      }
+      n = ::pread(fd, block.data(), want, pos);
+      if (n <= 0) Die("cannot read " + archive);
+      WriteAll(ofd, block.data(), static_cast<std::size_t>(n), out);
+      pos += n;
+    }
+    if (::close(ofd) != 0) Die("cannot close " + out);
+  }
+  ::close(fd);
   return 0;
 }
 
@@ -234,11 +220,10 @@ int main(int argc, char** argv) {
   if (cmd == "make" && argc == 5) return Make(argv[2], std::atol(argv[3]), std::atol(argv[4]));
   if (cmd == "pack" && argc == 4) return Pack(argv[2], argv[3]);
   if (cmd == "install" && argc == 4) return Install(argv[2], argv[3]);
-  if (cmd == "copy" && argc == 5) return Copy(argv[2], argv[3], std::atol(argv[4]));
-  if (cmd == "handover" && argc == 3) return Handover(std::atol(argv[2]));
   if (cmd == "floor" && argc == 4) return Floor(argv[2], argv[3]);
+  if (cmd == "spans" && argc == 5) return Spans(argv[2], argv[3], std::string(argv[4]) == "cfr");
   std::fprintf(stderr,
                "usage: orv_bench make DIR COUNT SIZE | pack ARCHIVE DIR | install KIT DRIVE"
-               " | copy SRC DEST CHUNK | handover KIB | floor ARCHIVE DEST\n");
+               " | floor ARCHIVE DEST | spans ARCHIVE DEST 64k|cfr\n");
   return 2;
 }

@@ -1,15 +1,30 @@
 #include "installer/install_state.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "archive/reader.h"
 #include "framework/file.h"
 
 namespace {
 
-// A path that would not fit a MAX_PATH buffer is refused whole, never cut.
-void CheckFitsMaxPath(const CString& path) {
-  if (path.GetLength() > kMaxPath - 1) throw CFileException(CFileException::badPath, -1, path);
+// Joins `parts` into `out` without an allocation; a path that would not fit
+// a MAX_PATH buffer is refused whole, never cut.
+template <std::size_t N>
+void JoinPath(char (&out)[kMaxPath], const std::string_view (&parts)[N]) {
+  std::size_t length = 0;
+  for (std::string_view part : parts) length += part.size();
+  if (length > kMaxPath - 1) {
+    CString whole;
+    for (std::string_view part : parts) whole += CString(part.data(), static_cast<int>(part.size()));
+    throw CFileException(CFileException::badPath, -1, whole);
+  }
+  char* at = out;
+  for (std::string_view part : parts) {
+    std::memcpy(at, part.data(), part.size());
+    at += part.size();
+  }
+  *at = '\0';
 }
 
 }  // namespace
@@ -47,26 +62,20 @@ void InstallState::ReadHeaderNames() {
 }
 
 void InstallState::ExtractProgramEntry(int nIndex) {
-  ads::ExtractEntry(m_szProgramArchivePath, nIndex, m_nNameTablePos, m_nOffsetTablePos,
-                    [this](const CString& name) {
-                      // Rebuilt from the install root for every entry: the doubled "\"
-                      // after a drive's top folder is kept as it is.
-                      CString path = CString(m_szInstallRoot) + "\\" + m_strFolderName + "\\" + name;
-                      CheckFitsMaxPath(path);
-                      std::memcpy(m_szTargetPath, path.c_str(), static_cast<std::size_t>(path.GetLength()) + 1);
-                      return CString(m_szTargetPath);
-                    });
+  ads::EntryCopy entry(m_szProgramArchivePath, nIndex, m_nNameTablePos);
+  // Rebuilt from the install root for every entry: the doubled "\" after a
+  // drive's top folder is kept as it is.
+  JoinPath(m_szTargetPath, {m_szInstallRoot, "\\", m_strFolderName.str(), "\\",
+                            std::string_view(entry.Name(), static_cast<std::size_t>(entry.NameLength()))});
+  entry.CopyTo(m_szTargetPath, m_nOffsetTablePos);
   if (m_pLog) m_pLog->Write("file", m_szTargetPath);
 }
 
 void InstallState::ExtractDataEntry(int nIndex) {
-  CString written;
-  ads::ExtractEntry(m_szDataArchivePath, nIndex, m_nNameTablePos, m_nOffsetTablePos,
-                    [this, &written](const CString& name) {
-                      CString path = m_strDataTempPrefix + name;
-                      CheckFitsMaxPath(path);
-                      written = path;
-                      return path;
-                    });
-  if (m_pLog) m_pLog->Write("file", written);
+  ads::EntryCopy entry(m_szDataArchivePath, nIndex, m_nNameTablePos);
+  char path[kMaxPath];
+  JoinPath(path, {m_strDataTempPrefix.str(),
+                  std::string_view(entry.Name(), static_cast<std::size_t>(entry.NameLength()))});
+  entry.CopyTo(path, m_nOffsetTablePos);
+  if (m_pLog) m_pLog->Write("file", path);
 }

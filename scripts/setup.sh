@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the kit's build or its tests need on Debian 12, once.
-# usage: scripts/setup.sh [build|test]
+# usage: scripts/setup.sh [build|test|bench]
 #   build  what ./scripts/build.sh needs to make the kit (the default)
 #   test   that and what ./scripts/test.sh needs: Wine, Xvfb, fonts, ...
+#   bench  that and the peer installers' builders that bench/run.sh times
 # Run as root to install; otherwise it says what to run and stops.
 set -euo pipefail
 
@@ -20,15 +21,18 @@ test_packages=(
   liblnk-utils locales p7zip-full time
   clang libclang-rt-14-dev
 )
+# makensis; wixl and msibuild; gcab for an uncompressed cabinet
+bench_packages=(nsis wixl msitools gcab)
 case $set in
   build) packages=("${build_packages[@]}") ;;
   test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: scripts/setup.sh [build|test]" >&2; exit 2 ;;
+  bench) packages=("${build_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
+  *) echo "usage: scripts/setup.sh [build|test|bench]" >&2; exit 2 ;;
 esac
 
 missing=()
 need_i386=0 need_locale=0
-if [ "$set" = test ] && ! dpkg --print-foreign-architectures 2>/dev/null | grep -qx i386; then
+if [ "$set" != build ] && ! dpkg --print-foreign-architectures 2>/dev/null | grep -qx i386; then
   need_i386=1
 fi
 for p in "${packages[@]}"; do
@@ -36,7 +40,7 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-if [ "$set" = test ] && ! locale -a 2>/dev/null | grep -qiE '^ja_JP\.utf-?8$'; then
+if [ "$set" != build ] && ! locale -a 2>/dev/null | grep -qiE '^ja_JP\.utf-?8$'; then
   need_locale=1
 fi
 

@@ -146,7 +146,7 @@ print_rows() {
 declare -A name=(
   [ours]="ours" [cp]="cp -r" [tar]="tar -xf" [7z]="7z x" [span64]="span copy, 64 KiB"
   [spancfr]="span copy, c_f_r" [floor]="floor"
-  [pellisor]="pellisor.exe" [nsis_off]="NSIS, stored, no CRC" [nsis_on]="NSIS, stored, CRC"
+  [pellisor]="pellisor.exe" [silent]="pellisor.exe /S" [nsis_off]="NSIS, stored, no CRC" [nsis_on]="NSIS, stored, CRC"
   [msi_emb]="MSI, cabinet inside" [msi_beside]="MSI, cabinet beside" [wspans]="span copy, CREATE_NEW"
   [nsis_empty]="NSIS, empty" [console]="ours, in a console *"
 )
@@ -264,7 +264,8 @@ EOF
 run_wine() {
   echo "== build the Windows programs" >&2
   configure_logged build/bench-win32.configure.log -S . -B build/bench-win32 \
-    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DMINGW_THREADS=win32 -DCMAKE_BUILD_TYPE=MinSizeRel
+    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DMINGW_THREADS=win32 -DCMAKE_BUILD_TYPE=MinSizeRel \
+    -DORV_REGISTER=OFF  # the peers' scripts register nothing either
   cmake --build build/bench-win32 --target orv_winbench pellisor -j 8 >/dev/null
   local winbench=$repo/build/bench-win32/bench/orv_winbench.exe
   local pellisor=$repo/build/bench-win32/installer/pellisor.exe
@@ -299,7 +300,7 @@ run_wine() {
   to_us() { awk -v m="${1//$'\r'/}" 'BEGIN {split(m, f, " "); printf "%d", f[1] * 1000}'; }
   winrun() { wine "$winbench" run "$@" </dev/null; }
 
-  local tools=(pellisor nsis_off nsis_on msi_emb msi_beside wspans console)
+  local tools=(pellisor silent nsis_off nsis_on msi_emb msi_beside wspans console)
   echo
   echo "Under Wine, whole processes (ms; pellisor/x: the same run's pellisor.exe over x):"
   printf '%-13s %-22s %26s %22s\n' payload tool "median [quartiles] ms" "pellisor/x [quartiles]"
@@ -319,6 +320,8 @@ run_wine() {
         sync
         case $tool in
           pellisor) ms_out=$(wine "$winbench" gui "$(winpath "$data/$p/pellisor.exe")" </dev/null) ;;
+          # The same install unattended, as the peers run: no dialog, no box.
+          silent) ms_out=$(winrun "$(winpath "$data/$p/pellisor.exe")" /S "/DIR=$wout") ;;
           # /D= must come last and unquoted.
           nsis_off) ms_out=$(winrun "$(winpath "$peers/nsis-off.exe")" /S "/D=$wout\\payload") ;;
           nsis_on) ms_out=$(winrun "$(winpath "$peers/nsis-on.exe")" /S "/D=$wout\\payload") ;;
@@ -354,6 +357,8 @@ run_wine() {
       fi
     done
     summary+="$(printf '%-13s' "$(label_of "$p")") $(check "pellisor/fastest peer (${name[$fastest]}) <= 1.0" "$best" 1.0)"
+    ratio_spread "${t[silent]}" "${t[$fastest]}" >/dev/null
+    summary+="; $(check "pellisor /S/${name[$fastest]} <= 1.0" "$RATIO_MEDIAN" 1.0)"
     if [ "$p" != 4k ]; then
       ratio_spread "${t[pellisor]}" "${t[wspans]}" >/dev/null
       summary+="; $(check "pellisor/span copy <= 1.15" "$RATIO_MEDIAN" 1.15)"

@@ -113,7 +113,7 @@ ratio_spread() {
 }
 # "WHAT: met" when VALUE <= LIMIT, else "WHAT: MISSED (VALUE)".
 check() {
-  awk -v w="$1" -v v="$2" -v l="$3" 'BEGIN {if (v <= l) printf "%s: met", w; else printf "%s: MISSED (%.2f)", w, v}'
+  awk -v w="$1" -v v="$2" -v l="$3" 'BEGIN {if (v <= l) printf "%s: met (%.2f)", w, v; else printf "%s: MISSED (%.2f)", w, v}'
 }
 # Every run starts from an empty output folder and no dirty pages.
 fresh_out() { rm -rf "$out"; mkdir -p "$out"; sync; }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/exit_code.h"
 #include "framework/file.h"
 #include "framework/kit.h"
 #include "framework/posix/faults.h"
@@ -60,6 +61,8 @@ TEST(CommandLineTest, SwitchesAndWhatIsRefused) {
       {Args({"/ENTRY=a=b"}), true, true, false, "a=b", 0, ""},
       {Args({"/ENTRY=Orvenna", "/S", "/WAITFOR=1234"}), true, true, true, "Orvenna", 1234, ""},
       {Args({"/ENTRY=Orvenna", "/WAITFOR=4294967295"}), true, true, false, "Orvenna", 4294967295ul, ""},
+      {Args({"/?"}), true, false, false, "", 0, ""},
+      {Args({"-ENTRY=Orvenna", "/s", "/?"}), true, true, true, "Orvenna", 0, ""},
       // Refused: whatever else, nothing is done.
       {Args({"/S"}), false, false, false, "", 0, "/S"},
       {Args({"/WAITFOR=12"}), false, false, false, "", 0, "/WAITFOR=12"},
@@ -76,7 +79,6 @@ TEST(CommandLineTest, SwitchesAndWhatIsRefused) {
       {Args({"/ENTRYX=Orvenna"}), false, false, false, "", 0, "/ENTRYX=Orvenna"},
       {Args({"/"}), false, false, false, "", 0, "/"},
       {Args({""}), false, false, false, "", 0, ""},
-      {Args({"/?"}), false, false, false, "", 0, "/?"},
       {Args({"/ＥＮＴＲＹ=Orvenna"}), false, false, false, "", 0, "/ＥＮＴＲＹ=Orvenna"},
   };
   for (const auto& c : cases) {
@@ -91,6 +93,88 @@ TEST(CommandLineTest, SwitchesAndWhatIsRefused) {
     EXPECT_EQ(r.options.waitFor, c.waitFor);
     EXPECT_EQ(r.bad, CString(c.bad));
   }
+}
+
+// /LOG= and /?, and what the log and the message say is wrong. /S and a
+// good /LOG= are read even when another argument is refused: they decide
+// where that error goes.
+TEST(CommandLineTest, TheLogTheUsageAndTheProblemTold) {
+  struct {
+    Arguments args;
+    bool ok;
+    const char* log;  // the log the run writes to, accepted or not
+    bool quiet;       // likewise
+    const char* problem;
+  } cases[] = {
+      {{{"/ENTRY=Orvenna"}, {"/LOG=C:\\u.log"}}, true, "C:\\u.log", false, ""},
+      {{{"/log=u.log"}, {"/ENTRY=Orvenna"}, {"/S"}}, true, "u.log", true, ""},
+      {{{"/ENTRY=Orvenna"}, {"/LOG=C:\\表\\u.log"}}, true, "C:\\表\\u.log", false, ""},  // 0x5C trail byte
+      {{{"/?"}, {"/LOG=u.log"}}, true, "u.log", false, ""},
+      {{{"/LOG=u.log"}}, false, "u.log", false, "/ENTRY= がありません: /LOG=u.log"},
+      {{{"/ENTRY=Orvenna"}, {"/S"}, {"/LOG=u.log"}, {"/X"}}, false, "u.log", true, "不明なスイッチです: /X"},
+      {{{"/ENTRY=Orvenna"}, {"/LOG="}}, false, "", false, "/LOG= の値がありません: /LOG="},
+      {{{"/ENTRY=Orvenna"}, {"/LOG"}}, false, "", false, "/LOG= の値がありません: /LOG"},
+      {{{"/ENTRY=Orvenna"}, {"/LOG=C:\\logs\\"}}, false, "", false, "/LOG= にはファイルを指定してください: /LOG=C:\\logs\\"},
+      {{{"/ENTRY=Orvenna"}, {"/LOG=a|b"}}, false, "", false, "/LOG= にファイル名に使えない文字があります: /LOG=a|b"},
+      {{{"/ENTRY=Orvenna"}, {"/LOG=C:\\" + std::string(257, 'a')}}, false, "", false, nullptr},
+      {{{"/ENTRY=Orvenna"}, {"/LOG=a.log"}, {"/LOG=b.log"}}, false, "a.log", false,
+       "/LOG= が二度指定されています: /LOG=b.log"},
+      {{{"/ENTRY=Orvenna"}, {"/LOG=?.log", false}}, false, "", false,
+       "/LOG= にコード ページ 932 で表せない文字があります: /LOG=?.log"},
+      {{{"/ENTRY=Orvenna"}, {"/S=1"}}, false, "", false, "/S には値を付けられません: /S=1"},
+      {{{"/ENTRY=Orvenna"}, {"/?=x"}}, false, "", false, "/? には値を付けられません: /?=x"},
+      {{{"/ENTRY=Orvenna"}, {"x.log"}}, false, "", false, "スイッチではない引数です: x.log"},
+      {{{"/ENTRY=Orvenna"}, {"/RELEASE=7"}, {"/RELEASE=8"}}, false, "", false, "/RELEASE= の値が正しくありません: /RELEASE=8"},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const Argument& a : c.args) shown += "[" + a.text.str() + "]";
+    SCOPED_TRACE(shown);
+    const cmdline::Result r = cmdline::Parse(c.args);
+    EXPECT_EQ(r.ok, c.ok);
+    EXPECT_EQ(r.ok ? r.options.log : r.log, CString(c.log));
+    EXPECT_EQ(r.ok ? r.options.hasLog : !r.log.IsEmpty(), *c.log != '\0');
+    EXPECT_EQ(r.ok ? r.options.quiet : r.quiet, c.quiet);
+    if (c.problem) EXPECT_EQ(r.problem, CString(c.problem));
+    else EXPECT_NE(r.problem.str().find("のパスが長すぎます（259 バイトまで）"), std::string::npos) << r.problem.str();
+  }
+  EXPECT_TRUE(cmdline::Parse(Args({"/?"})).options.usage);
+}
+
+// Every code of the table in the usage, each with its text.
+TEST(CommandLineTest, TheUsageListsEveryExitCode) {
+  const std::string usage = cmdline::Usage().str();
+  EXPECT_EQ(usage.rfind(cmdline::Synopsis().str(), 0), 0u);
+  for (const exitcode::Row& row : exitcode::kTable)
+    EXPECT_NE(usage.find("\n" + std::to_string(row.code) + "  " + row.text), std::string::npos) << row.code;
+}
+
+// How a run ended, as a script reads it.
+TEST(ExitCodeTest, EachOutcomeItsCode) {
+  using O = registered::Outcome;
+  struct {
+    O outcome;
+    bool denied, administrator;
+    int code;
+  } cases[] = {
+      {O::Done, false, true, 0},     {O::Done, false, false, 0},   {O::Declined, false, true, 5},
+      {O::Refused, false, true, 7},  {O::Refused, false, false, 7}, {O::Failed, false, true, 4},
+      {O::Failed, false, false, 4},  {O::Failed, true, true, 4},    {O::Failed, true, false, 6},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(registered::ExitCode(c.outcome, c.denied, c.administrator), c.code)
+        << static_cast<int>(c.outcome) << c.denied << c.administrator;
+  struct {
+    int number;
+    bool administrator;
+    int code;
+  } errors[] = {
+      {rt::errPermissionDenied, true, 4}, {rt::errPermissionDenied, false, 6}, {rt::errPathFileAccess, false, 4},
+      {rt::errPathNotFound, true, 4},     {rt::errBadFileName, true, 4},       {rt::errDiskFull, true, 4},
+      {rt::errTypeMismatch, true, 1},     {rt::errOutOfMemory, false, 1},      {rt::errInternal, true, 1},
+  };
+  for (const auto& e : errors)
+    EXPECT_EQ(registered::ExitCodeForError(e.number, e.administrator), e.code) << e.number << e.administrator;
 }
 
 TEST(InstallLocationTest, OnlyAPlainFolderOfTheProductsNameOutsideTheSystemsFolders) {
@@ -186,7 +270,7 @@ TEST(InstallLocationTest, NamesCompareAsTheFileSystemDoes) {
 class FakeHost : public registered::Host {
  public:
   bool answer = true;
-  std::vector<std::string> asked, told;
+  std::vector<std::string> asked, told, noted;
   std::vector<CString> system = {"C:\\Windows", "C:\\Program Files", "C:\\ProgramData", "C:\\Users\\u"};
   bool Ask(const CString& q) override {
     asked.push_back(q.str());
@@ -196,6 +280,7 @@ class FakeHost : public registered::Host {
     told.push_back((icon == registered::Icon::Stop ? "stop: " : "info: ") + m.str());
   }
   std::vector<CString> SystemFolders() override { return system; }
+  void Note(const char* tag, const CString& text) override { noted.push_back(std::string(tag) + ": " + text.str()); }
 };
 
 const char kInstall[] = "Apps/表ソフト/Orvenna";
@@ -320,6 +405,40 @@ TEST_F(RegisteredUninstallTest, NoRemovesNothingAndQuietAsksAndTellsNothing) {
   ExpectOtherProductWhole();
 }
 
+// The log's lines: each message, told or not, each target removed, the
+// entry; on a failure, what stopped it.
+TEST_F(RegisteredUninstallTest, TheLogHoldsEveryMessageAndEveryStep) {
+  InstallBoth();
+  EXPECT_EQ(Run(true), registered::Outcome::Done);
+  EXPECT_EQ(host_.noted, (std::vector<std::string>{
+                             "removed: C:\\Apps\\表ソフト\\Orvenna",
+                             "removed: C:\\ProgramData\\Orvenna D",
+                             "removed: C:\\kvtemp977",
+                             "removed: C:\\kvtemp976",
+                             "removed: C:\\Users\\u\\Desktop\\Orvenna.lnk",
+                             "entry: removed HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvenna",
+                             "message: Orvennaのアンインストールが終了しました。",
+                         }));
+
+  InstallBoth();
+  held_ = std::make_unique<CFile>("C:\\ProgramData\\Orvenna D\\file.txt", CFile::modeRead);
+  host_.noted.clear();
+  host_.answer = false;
+  EXPECT_EQ(Run(), registered::Outcome::Declined);
+  EXPECT_EQ(host_.noted, (std::vector<std::string>{"question: Orvennaをアンインストールしますか？", "answer: No"}));
+  host_.noted.clear();
+  host_.answer = true;
+  bool denied = false;
+  cmdline::Options o;
+  o.registered = true;
+  o.entry = "Orvenna";
+  EXPECT_EQ(registered::Uninstall(o, host_, &denied), registered::Outcome::Failed);
+  EXPECT_TRUE(denied);
+  ASSERT_EQ(host_.noted.size(), 4u);
+  EXPECT_EQ(host_.noted[2], "removed: C:\\Apps\\表ソフト\\Orvenna");
+  EXPECT_EQ(host_.noted[3].rfind("error: 「C:\\ProgramData\\Orvenna D」を削除できませんでした: ", 0), 0u) << host_.noted[3];
+}
+
 // The install folder gone already (removed by hand): the rest goes, and the
 // entry with it.
 TEST_F(RegisteredUninstallTest, AnInstallFolderAlreadyGoneLeavesTheRestToRemove) {
@@ -437,11 +556,15 @@ TEST_P(RegisteredBadInput, AClearMessageAndNothingOutsideTheProductRemoved) {
     EXPECT_FALSE(Has(kInstall) || Has("ProgramData/Orvenna D") || EntryThere());
     ExpectOtherProductWhole();
   }
-  // Quiet: the same outcome without a word.
+  // Quiet: the same outcome without a word, the message in the log.
   if (row.outcome == registered::Outcome::Refused) {
     host_.told.clear();
+    host_.noted.clear();
     EXPECT_EQ(Run(true, row.name), row.outcome);
     EXPECT_EQ(host_.told.size(), 0u);
+    ASSERT_EQ(host_.noted.size(), 1u);
+    EXPECT_EQ(host_.noted[0].rfind("error: ", 0), 0u) << host_.noted[0];
+    EXPECT_TRUE(HoldsInOrder("stop: " + host_.noted[0].substr(7), row.message)) << host_.noted[0];
   }
 }
 

@@ -144,7 +144,7 @@ TEST(CommandLineTest, TheLogTheUsageAndTheProblemTold) {
 // Every code of the table in the usage, each with its text.
 TEST(CommandLineTest, TheUsageListsEveryExitCode) {
   const std::string usage = cmdline::Usage().str();
-  EXPECT_EQ(usage.rfind(cmdline::Synopsis().str(), 0), 0u);
+  EXPECT_EQ(usage.rfind("使い方: uninstall.exe [/ENTRY=\"登録の名前\" [/S] [/LOG=ファイル]] [/?]\n", 0), 0u);
   for (const exitcode::Row& row : exitcode::kTable)
     EXPECT_NE(usage.find("\n" + std::to_string(row.code) + "  " + row.text), std::string::npos) << row.code;
 }

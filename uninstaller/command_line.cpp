@@ -140,12 +140,11 @@ Result Parse(const std::vector<CString>& args) {
   return Parse(exact);
 }
 
-CString Synopsis() {
-  return CString("使い方: uninstall.exe [/ENTRY=\"登録の名前\" [/S] [/LOG=ファイル]] [/?]");
-}
+// The line under an error, as the program has always given it.
+CString Synopsis() { return CString("使い方: uninstall.exe [/ENTRY=\"登録の名前\" [/S]]"); }
 
 CString Usage() {
-  CString text = Synopsis() + "\n";
+  CString text = "使い方: uninstall.exe [/ENTRY=\"登録の名前\" [/S] [/LOG=ファイル]] [/?]\n";
   text += "/ENTRY=名前  この名前の登録からアンインストールします。\n";
   text += "/S  確認もメッセージも出さずにアンインストールします。メッセージはログに書きます。\n";
   text += "/LOG=ファイル  手順とメッセージをこのファイルに追記します。\n";

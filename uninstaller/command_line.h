@@ -51,6 +51,8 @@ struct Result {
 Result Parse(const Arguments& args);
 Result Parse(const std::vector<CString>& args);
 
+// The synopsis under an error message, and the whole usage (/?): every
+// switch and every exit code.
 CString Synopsis();
 CString Usage();
 

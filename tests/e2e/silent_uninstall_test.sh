@@ -43,6 +43,9 @@ normal_log() {
   LC_ALL=C sed -E 's/^([^ ]+ [^ ]+ start: )"[^"]*\\uninstall-[0-9]+-[0-9]+\\uninstall\.exe"/\1"<copy>"/;
     s#/WAITFOR=[0-9]+ /RELEASE=[0-9]+#/WAITFOR=<h> /RELEASE=<h>#' "$LOG" >"$OUT/u-normal.log"
 }
+# Drive C: but the copies' own folders in the temp folder (they go at the
+# next start).
+c_tree_but_copies() { c_tree | grep -v '/Temp/uninstall-'; }
 entry_start="start: \"$folder\\uninstall.exe\" /ENTRY=Orvenna /S"
 copy_start='start: "<copy>" /ENTRY="Orvenna" /S "/LOG=C:\u.log" /WAITFOR=<h> /RELEASE=<h>'
 
@@ -70,17 +73,17 @@ expect_no_copy_after_restart "quiet: nothing of the uninstaller left"
 # A bad switch: 2, the message in the log, nothing removed.
 install_registered
 rm -f "$LOG"
-before=$(c_tree)
+before=$(c_tree_but_copies)
 run_entry_command /X "/LOG=$LOG_WIN"
 expect "bad switch: exit code" 2 "$STATUS"
 expect_log "bad switch: the log" "$LOG" "$entry_start /X /LOG=$LOG_WIN
 command line: 不明なスイッチです: /X
 error: 「/X」は使えない引数です。何も削除していません。
-error: 
+error:
 error: 使い方: uninstall.exe [/ENTRY=\"登録の名前\" [/S]]
 exit: exit code 2: bad command line: nothing done"
 rm -f "$LOG"
-expect "bad switch: nothing changed on C:" "$before" "$(c_tree)"
+expect "bad switch: nothing changed on C:" "$before" "$(c_tree_but_copies)"
 
 # A file held open in the install folder: 4, the report in the log, the
 # entry and the uninstaller kept; once it is let go, a second run finishes.
@@ -114,19 +117,22 @@ expect "No: exit code" 5 "$STATUS"
 
 # A refused InstallLocation: 7, the message in the log, nothing removed.
 reg_set Orvenna InstallLocation 'C:\'
-before=$(c_tree)
+before=$(c_tree_but_copies)
 run_entry_command "/LOG=$LOG_WIN"
 expect "refused InstallLocation: exit code" 7 "$STATUS"
-expect_log "refused InstallLocation: the log" "$LOG" "$entry_start /LOG=$LOG_WIN
+normal_log
+expect_log "refused InstallLocation: the log" "$OUT/u-normal.log" "$entry_start /LOG=$LOG_WIN
+copy: the uninstall runs from a copy of the program in the temp folder
+$copy_start
 error: 登録 $key の InstallLocation「C:\\」は削除しません: ドライブのルートです。何も削除していません。
 exit: exit code 7: refused: the entry is not this product's, is missing, or names no folder of ours; nothing removed"
 rm -f "$LOG"
-expect "refused InstallLocation: nothing changed on C:" "$before" "$(c_tree)"
+expect "refused InstallLocation: nothing changed on C:" "$before" "$(c_tree_but_copies)"
 
 # The window closed without pressing its button: 5.
 wine_start window "$folder\\uninstall.exe"
 pid=$ORV_BG_PID
 FORM=$(drive wait OrvennaUninstallForm "アンインストール") || fail "the uninstaller's window did not appear"
-drive key "$FORM" alt+f4
+drive syscmd "$FORM" 0xF060  # SC_CLOSE: the close box
 wait_status "$pid"
 expect "window closed: exit code" 5 "$STATUS"

@@ -95,50 +95,71 @@ TEST(CommandLineTest, SwitchesAndWhatIsRefused) {
   }
 }
 
-// /LOG= and /?, and what the log and the message say is wrong. /S and a
-// good /LOG= are read even when another argument is refused: they decide
-// where that error goes.
+// The bad command lines of docs/bad-input.md's V rows: what the log and the
+// message say is wrong. /S and a good /LOG= are read even when another
+// argument is refused: they decide where that error goes.
+struct CommandLineRow {
+  const char* id;
+  Arguments args;
+  const char* log;  // the log the error goes to
+  bool quiet;       // the error told in the log only
+  const char* problem;
+};
+const std::string kLongLog = "/LOG=C:\\" + std::string(257, 'a');
+const CommandLineRow kCommandLineRows[] = {
+    {"V1", {{"/ENTRY=Orvenna"}, {"/S"}, {"/LOG=u.log"}, {"/X"}}, "u.log", true, "不明なスイッチです: /X"},
+    {"V2", {{"/ENTRY=Orvenna"}, {"x.log"}}, "", false, "スイッチではない引数です: x.log"},
+    {"V3", {{"/ENTRY=Orvenna"}, {"/S=1"}}, "", false, "/S には値を付けられません: /S=1"},
+    {"V4", {{"/ENTRY=Orvenna"}, {"/?=x"}}, "", false, "/? には値を付けられません: /?=x"},
+    {"V5", {{"/LOG=u.log"}}, "u.log", false, "/ENTRY= がありません: /LOG=u.log"},
+    {"V6", {{"/ENTRY=Orvenna"}, {"/LOG="}}, "", false, "/LOG= の値がありません: /LOG="},
+    {"V7", {{"/ENTRY=Orvenna"}, {"/LOG"}}, "", false, "/LOG= の値がありません: /LOG"},
+    {"V8", {{"/ENTRY=Orvenna"}, {"/LOG=C:\\logs\\"}}, "", false, "/LOG= にはファイルを指定してください: /LOG=C:\\logs\\"},
+    {"V9", {{"/ENTRY=Orvenna"}, {"/LOG=a|b"}}, "", false, "/LOG= にファイル名に使えない文字があります: /LOG=a|b"},
+    {"V10", {{"/ENTRY=Orvenna"}, {kLongLog}}, "", false, nullptr},
+    {"V11", {{"/ENTRY=Orvenna"}, {"/LOG=a.log"}, {"/LOG=b.log"}}, "a.log", false,
+     "/LOG= が二度指定されています: /LOG=b.log"},
+    {"V12", {{"/ENTRY=Orvenna"}, {"/LOG=?.log", false}}, "", false,
+     "/LOG= にコード ページ 932 で表せない文字があります: /LOG=?.log"},
+    {"V13", {{"/ENTRY=Orvenna"}, {"/RELEASE=7"}, {"/RELEASE=8"}}, "", false,
+     "/RELEASE= の値が正しくありません: /RELEASE=8"},
+};
+
 TEST(CommandLineTest, TheLogTheUsageAndTheProblemTold) {
   struct {
     Arguments args;
-    bool ok;
-    const char* log;  // the log the run writes to, accepted or not
-    bool quiet;       // likewise
-    const char* problem;
-  } cases[] = {
-      {{{"/ENTRY=Orvenna"}, {"/LOG=C:\\u.log"}}, true, "C:\\u.log", false, ""},
-      {{{"/log=u.log"}, {"/ENTRY=Orvenna"}, {"/S"}}, true, "u.log", true, ""},
-      {{{"/ENTRY=Orvenna"}, {"/LOG=C:\\表\\u.log"}}, true, "C:\\表\\u.log", false, ""},  // 0x5C trail byte
-      {{{"/?"}, {"/LOG=u.log"}}, true, "u.log", false, ""},
-      {{{"/LOG=u.log"}}, false, "u.log", false, "/ENTRY= がありません: /LOG=u.log"},
-      {{{"/ENTRY=Orvenna"}, {"/S"}, {"/LOG=u.log"}, {"/X"}}, false, "u.log", true, "不明なスイッチです: /X"},
-      {{{"/ENTRY=Orvenna"}, {"/LOG="}}, false, "", false, "/LOG= の値がありません: /LOG="},
-      {{{"/ENTRY=Orvenna"}, {"/LOG"}}, false, "", false, "/LOG= の値がありません: /LOG"},
-      {{{"/ENTRY=Orvenna"}, {"/LOG=C:\\logs\\"}}, false, "", false, "/LOG= にはファイルを指定してください: /LOG=C:\\logs\\"},
-      {{{"/ENTRY=Orvenna"}, {"/LOG=a|b"}}, false, "", false, "/LOG= にファイル名に使えない文字があります: /LOG=a|b"},
-      {{{"/ENTRY=Orvenna"}, {"/LOG=C:\\" + std::string(257, 'a')}}, false, "", false, nullptr},
-      {{{"/ENTRY=Orvenna"}, {"/LOG=a.log"}, {"/LOG=b.log"}}, false, "a.log", false,
-       "/LOG= が二度指定されています: /LOG=b.log"},
-      {{{"/ENTRY=Orvenna"}, {"/LOG=?.log", false}}, false, "", false,
-       "/LOG= にコード ページ 932 で表せない文字があります: /LOG=?.log"},
-      {{{"/ENTRY=Orvenna"}, {"/S=1"}}, false, "", false, "/S には値を付けられません: /S=1"},
-      {{{"/ENTRY=Orvenna"}, {"/?=x"}}, false, "", false, "/? には値を付けられません: /?=x"},
-      {{{"/ENTRY=Orvenna"}, {"x.log"}}, false, "", false, "スイッチではない引数です: x.log"},
-      {{{"/ENTRY=Orvenna"}, {"/RELEASE=7"}, {"/RELEASE=8"}}, false, "", false, "/RELEASE= の値が正しくありません: /RELEASE=8"},
+    const char* log;
+    bool quiet;
+  } good[] = {
+      {{{"/ENTRY=Orvenna"}, {"/LOG=C:\\u.log"}}, "C:\\u.log", false},
+      {{{"/log=u.log"}, {"/ENTRY=Orvenna"}, {"/S"}}, "u.log", true},
+      {{{"/ENTRY=Orvenna"}, {"/LOG=C:\\表\\u.log"}}, "C:\\表\\u.log", false},  // 0x5C trail bytes
+      {{{"/?"}, {"/LOG=u.log"}}, "u.log", false},
   };
-  for (const auto& c : cases) {
-    std::string shown;
-    for (const Argument& a : c.args) shown += "[" + a.text.str() + "]";
-    SCOPED_TRACE(shown);
+  for (const auto& c : good) {
+    SCOPED_TRACE(c.log);
     const cmdline::Result r = cmdline::Parse(c.args);
-    EXPECT_EQ(r.ok, c.ok);
-    EXPECT_EQ(r.ok ? r.options.log : r.log, CString(c.log));
-    EXPECT_EQ(r.ok ? r.options.hasLog : !r.log.IsEmpty(), *c.log != '\0');
-    EXPECT_EQ(r.ok ? r.options.quiet : r.quiet, c.quiet);
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.options.hasLog);
+    EXPECT_EQ(r.options.log, CString(c.log));
+    EXPECT_EQ(r.options.quiet, c.quiet);
+  }
+  EXPECT_TRUE(cmdline::Parse(Args({"/?"})).options.usage);
+  for (const CommandLineRow& c : kCommandLineRows) {
+    SCOPED_TRACE(c.id);
+    const cmdline::Result r = cmdline::Parse(c.args);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.options.registered || r.options.quiet || r.options.hasLog);
+    EXPECT_EQ(r.log, CString(c.log));
+    EXPECT_EQ(r.quiet, c.quiet);
     if (c.problem) EXPECT_EQ(r.problem, CString(c.problem));
     else EXPECT_NE(r.problem.str().find("のパスが長すぎます（259 バイトまで）"), std::string::npos) << r.problem.str();
   }
-  EXPECT_TRUE(cmdline::Parse(Args({"/?"})).options.usage);
+}
+
+TEST(CommandLineTest, DocumentListsTheseRows) {
+  EXPECT_EQ(DocumentRowIds(ORV_SOURCE_DIR "/docs/bad-input.md", std::regex(R"(^\| (V[0-9]+) \|)")),
+            TableRowIds(kCommandLineRows));
 }
 
 // Every code of the table in the usage, each with its text.

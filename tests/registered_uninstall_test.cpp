@@ -31,6 +31,7 @@
 #include "uninstaller/install_location.h"
 #include "uninstaller/posix/version_call.h"
 #include "uninstaller/module1.h"
+#include "uninstaller/exit_status.h"
 #include "uninstaller/registered_uninstall.h"
 #include "uninstaller/uninstall_command.h"
 

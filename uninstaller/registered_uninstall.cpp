@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "framework/exit_code.h"
 #include "framework/kit.h"
 #include "framework/registry.h"
 #include "framework/uninstall_entry.h"
@@ -87,24 +86,6 @@ Outcome Uninstall(const cmdline::Options& options, Host& host, bool* denied) {
   host.Note("message", DoneMessage());
   if (!options.quiet) host.Tell(DoneMessage(), Icon::Information);
   return Outcome::Done;
-}
-
-int ExitCode(Outcome outcome, bool denied, bool administrator) {
-  switch (outcome) {
-    case Outcome::Done: return exitcode::kDone;
-    case Outcome::Declined: return exitcode::kClosedByUser;
-    case Outcome::Refused: return exitcode::kRefused;
-    case Outcome::Failed: break;
-  }
-  return denied && !administrator ? exitcode::kNotElevated : exitcode::kFileError;
-}
-
-int ExitCodeForError(int number, bool administrator) {
-  if (number == rt::errPermissionDenied) return administrator ? exitcode::kFileError : exitcode::kNotElevated;
-  // The file and path errors; a version text that is no number, memory or
-  // anything else is no file's fault.
-  if (number >= rt::errBadFileName && number <= rt::errPathNotFound) return exitcode::kFileError;
-  return exitcode::kFailed;
 }
 
 }  // namespace registered

@@ -40,11 +40,6 @@ enum class Outcome {
 // `*denied` (when given) tells whether a Failed run was refused access.
 Outcome Uninstall(const cmdline::Options& options, Host& host, bool* denied = nullptr);
 
-// The exit code (framework/exit_code.h) of a run that ended so; a refusal
-// of access is the want of rights only without them.
-int ExitCode(Outcome outcome, bool denied, bool administrator);
-// The exit code of a run-time error that stopped the window's uninstall.
-int ExitCodeForError(int number, bool administrator);
 
 // The texts, for the tests.
 CString Question();

@@ -5,7 +5,7 @@
 # each step. Then the exit codes from real causes: a bad switch (2), a file
 # held open in the install folder (4, the report's text in the log, the
 # entry kept), No answered (5), a refused InstallLocation (7), the window
-# closed without its button (5).
+# closed without its button (5), the window's run-time error report (4).
 source "$ORV_SOURCE_DIR/tests/e2e/lib.sh"
 e2e_begin
 e2e_kit "Orvenna|Orvenna|Orvenna.exe; Orvenna.exe:3000; 表.txt:33" "d|d|d; x.dat:5"
@@ -136,3 +136,17 @@ FORM=$(drive wait OrvennaUninstallForm "アンインストール") || fail "the 
 drive syscmd "$FORM" 0xF060  # SC_CLOSE: the close box
 wait_status "$pid"
 expect "window closed: exit code" 5 "$STATUS"
+
+# The window's run stopped by a file held open: the run-time error report
+# as before, then 4 (not the error's number).
+run_installer /S
+expect "default install: exit code" 0 "$STATUS"
+hold_open "a file in the default install folder" 'C:\Program Files\Orvenna\表.txt'
+start_uninstaller
+drive click "$FORM" 1
+expect_box "$FORM"
+expect_box_says "report" $'実行時エラー \'70\':\n\nアクセスが拒否されました。' uninstall stop
+close_box
+wait_status "$UNINSTALLER_PID"
+expect "the window's report: exit code" 4 "$STATUS"
+wine_stop "$HOLDER_PID"

@@ -5,7 +5,7 @@
 #include "framework/exit_code.h"
 #include "framework/kit.h"
 #include "runtime/system.h"
-#include "uninstaller/registered_uninstall.h"
+#include "uninstaller/exit_status.h"
 #include "uninstaller/uninstall_command.h"
 #include "uninstaller/win32/rights.h"
 

@@ -19,6 +19,7 @@
 #include "runtime/system.h"
 #include "uninstaller/command_line.h"
 #include "uninstaller/install_location.h"
+#include "uninstaller/exit_status.h"
 #include "uninstaller/registered_uninstall.h"
 #include "uninstaller/win32/form1.h"
 #include "uninstaller/win32/own_copy.h"

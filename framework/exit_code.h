@@ -14,6 +14,7 @@ enum Code : int {
   kFileError = 4,
   kClosedByUser = 5,
   kNotElevated = 6,
+  kRefused = 7,
 };
 
 struct Row {
@@ -30,6 +31,8 @@ inline constexpr Row kTable[] = {
     {kFileError, "a file error while installing or removing", "インストール中またはアンインストール中のファイルのエラー"},
     {kClosedByUser, "closed by the user before anything was done", "何もせずに閉じられました"},
     {kNotElevated, "not elevated: administrator rights are needed", "管理者として実行されていません"},
+    {kRefused, "refused: the entry is not this product's, is missing, or names no folder of ours; nothing removed",
+     "登録を使えないため何も削除していません"},
 };
 
 // The row's meaning, or null for a code that is not in the table.

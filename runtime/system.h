@@ -60,5 +60,7 @@ void Kill(const char* path);
 
 // Shows the report of `error` that nothing handled, then ends the program.
 [[noreturn]] void ReportUnhandledError(const RuntimeError& error);
+// The same report, the process then ending with `exitCode`.
+[[noreturn]] void ReportUnhandledError(const RuntimeError& error, unsigned exitCode);
 
 }  // namespace rt

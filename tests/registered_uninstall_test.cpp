@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/exit_code.h"
 #include "framework/file.h"
 #include "framework/kit.h"
 #include "framework/posix/faults.h"
@@ -30,6 +31,7 @@
 #include "uninstaller/install_location.h"
 #include "uninstaller/posix/version_call.h"
 #include "uninstaller/module1.h"
+#include "uninstaller/exit_status.h"
 #include "uninstaller/registered_uninstall.h"
 #include "uninstaller/uninstall_command.h"
 
@@ -60,6 +62,8 @@ TEST(CommandLineTest, SwitchesAndWhatIsRefused) {
       {Args({"/ENTRY=a=b"}), true, true, false, "a=b", 0, ""},
       {Args({"/ENTRY=Orvenna", "/S", "/WAITFOR=1234"}), true, true, true, "Orvenna", 1234, ""},
       {Args({"/ENTRY=Orvenna", "/WAITFOR=4294967295"}), true, true, false, "Orvenna", 4294967295ul, ""},
+      {Args({"/?"}), true, false, false, "", 0, ""},
+      {Args({"-ENTRY=Orvenna", "/s", "/?"}), true, true, true, "Orvenna", 0, ""},
       // Refused: whatever else, nothing is done.
       {Args({"/S"}), false, false, false, "", 0, "/S"},
       {Args({"/WAITFOR=12"}), false, false, false, "", 0, "/WAITFOR=12"},
@@ -76,7 +80,6 @@ TEST(CommandLineTest, SwitchesAndWhatIsRefused) {
       {Args({"/ENTRYX=Orvenna"}), false, false, false, "", 0, "/ENTRYX=Orvenna"},
       {Args({"/"}), false, false, false, "", 0, "/"},
       {Args({""}), false, false, false, "", 0, ""},
-      {Args({"/?"}), false, false, false, "", 0, "/?"},
       {Args({"/ＥＮＴＲＹ=Orvenna"}), false, false, false, "", 0, "/ＥＮＴＲＹ=Orvenna"},
   };
   for (const auto& c : cases) {
@@ -91,6 +94,109 @@ TEST(CommandLineTest, SwitchesAndWhatIsRefused) {
     EXPECT_EQ(r.options.waitFor, c.waitFor);
     EXPECT_EQ(r.bad, CString(c.bad));
   }
+}
+
+// The bad command lines of docs/bad-input.md's V rows: what the log and the
+// message say is wrong. /S and a good /LOG= are read even when another
+// argument is refused: they decide where that error goes.
+struct CommandLineRow {
+  const char* id;
+  Arguments args;
+  const char* log;  // the log the error goes to
+  bool quiet;       // the error told in the log only
+  const char* problem;
+};
+const std::string kLongLog = "/LOG=C:\\" + std::string(257, 'a');
+const CommandLineRow kCommandLineRows[] = {
+    {"V1", {{"/ENTRY=Orvenna"}, {"/S"}, {"/LOG=u.log"}, {"/X"}}, "u.log", true, "不明なスイッチです: /X"},
+    {"V2", {{"/ENTRY=Orvenna"}, {"x.log"}}, "", false, "スイッチではない引数です: x.log"},
+    {"V3", {{"/ENTRY=Orvenna"}, {"/S=1"}}, "", false, "/S には値を付けられません: /S=1"},
+    {"V4", {{"/ENTRY=Orvenna"}, {"/?=x"}}, "", false, "/? には値を付けられません: /?=x"},
+    {"V5", {{"/LOG=u.log"}}, "u.log", false, "/ENTRY= がありません: /LOG=u.log"},
+    {"V6", {{"/ENTRY=Orvenna"}, {"/LOG="}}, "", false, "/LOG= の値がありません: /LOG="},
+    {"V7", {{"/ENTRY=Orvenna"}, {"/LOG"}}, "", false, "/LOG= の値がありません: /LOG"},
+    {"V8", {{"/ENTRY=Orvenna"}, {"/LOG=C:\\logs\\"}}, "", false, "/LOG= にはファイルを指定してください: /LOG=C:\\logs\\"},
+    {"V9", {{"/ENTRY=Orvenna"}, {"/LOG=a|b"}}, "", false, "/LOG= にファイル名に使えない文字があります: /LOG=a|b"},
+    {"V10", {{"/ENTRY=Orvenna"}, {kLongLog}}, "", false, nullptr},
+    {"V11", {{"/ENTRY=Orvenna"}, {"/LOG=a.log"}, {"/LOG=b.log"}}, "a.log", false,
+     "/LOG= が二度指定されています: /LOG=b.log"},
+    {"V12", {{"/ENTRY=Orvenna"}, {"/LOG=?.log", false}}, "", false,
+     "/LOG= にコード ページ 932 で表せない文字があります: /LOG=?.log"},
+    {"V13", {{"/ENTRY=Orvenna"}, {"/RELEASE=7"}, {"/RELEASE=8"}}, "", false,
+     "/RELEASE= の値が正しくありません: /RELEASE=8"},
+};
+
+TEST(CommandLineTest, TheLogTheUsageAndTheProblemTold) {
+  struct {
+    Arguments args;
+    const char* log;
+    bool quiet;
+  } good[] = {
+      {{{"/ENTRY=Orvenna"}, {"/LOG=C:\\u.log"}}, "C:\\u.log", false},
+      {{{"/log=u.log"}, {"/ENTRY=Orvenna"}, {"/S"}}, "u.log", true},
+      {{{"/ENTRY=Orvenna"}, {"/LOG=C:\\表\\u.log"}}, "C:\\表\\u.log", false},  // 0x5C trail bytes
+      {{{"/?"}, {"/LOG=u.log"}}, "u.log", false},
+  };
+  for (const auto& c : good) {
+    SCOPED_TRACE(c.log);
+    const cmdline::Result r = cmdline::Parse(c.args);
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.options.hasLog);
+    EXPECT_EQ(r.options.log, CString(c.log));
+    EXPECT_EQ(r.options.quiet, c.quiet);
+  }
+  EXPECT_TRUE(cmdline::Parse(Args({"/?"})).options.usage);
+  for (const CommandLineRow& c : kCommandLineRows) {
+    SCOPED_TRACE(c.id);
+    const cmdline::Result r = cmdline::Parse(c.args);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.options.registered || r.options.quiet || r.options.hasLog);
+    EXPECT_EQ(r.log, CString(c.log));
+    EXPECT_EQ(r.quiet, c.quiet);
+    if (c.problem) EXPECT_EQ(r.problem, CString(c.problem));
+    else EXPECT_NE(r.problem.str().find("のパスが長すぎます（259 バイトまで）"), std::string::npos) << r.problem.str();
+  }
+}
+
+TEST(CommandLineTest, DocumentListsTheseRows) {
+  EXPECT_EQ(DocumentRowIds(ORV_SOURCE_DIR "/docs/bad-input.md", std::regex(R"(^\| (V[0-9]+) \|)")),
+            TableRowIds(kCommandLineRows));
+}
+
+// Every code of the table in the usage, each with its text.
+TEST(CommandLineTest, TheUsageListsEveryExitCode) {
+  const std::string usage = cmdline::Usage().str();
+  EXPECT_EQ(usage.rfind("使い方: uninstall.exe [/ENTRY=\"登録の名前\" [/S] [/LOG=ファイル]] [/?]\n", 0), 0u);
+  for (const exitcode::Row& row : exitcode::kTable)
+    EXPECT_NE(usage.find("\n" + std::to_string(row.code) + "  " + row.text), std::string::npos) << row.code;
+}
+
+// How a run ended, as a script reads it.
+TEST(ExitCodeTest, EachOutcomeItsCode) {
+  using O = registered::Outcome;
+  struct {
+    O outcome;
+    bool denied, administrator;
+    int code;
+  } cases[] = {
+      {O::Done, false, true, 0},     {O::Done, false, false, 0},   {O::Declined, false, true, 5},
+      {O::Refused, false, true, 7},  {O::Refused, false, false, 7}, {O::Failed, false, true, 4},
+      {O::Failed, false, false, 4},  {O::Failed, true, true, 4},    {O::Failed, true, false, 6},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(registered::ExitCode(c.outcome, c.denied, c.administrator), c.code)
+        << static_cast<int>(c.outcome) << c.denied << c.administrator;
+  struct {
+    int number;
+    bool administrator;
+    int code;
+  } errors[] = {
+      {rt::errPermissionDenied, true, 4}, {rt::errPermissionDenied, false, 6}, {rt::errPathFileAccess, false, 4},
+      {rt::errPathNotFound, true, 4},     {rt::errBadFileName, true, 4},       {rt::errDiskFull, true, 4},
+      {rt::errTypeMismatch, true, 1},     {rt::errOutOfMemory, false, 1},      {rt::errInternal, true, 1},
+  };
+  for (const auto& e : errors)
+    EXPECT_EQ(registered::ExitCodeForError(e.number, e.administrator), e.code) << e.number << e.administrator;
 }
 
 TEST(InstallLocationTest, OnlyAPlainFolderOfTheProductsNameOutsideTheSystemsFolders) {
@@ -186,7 +292,7 @@ TEST(InstallLocationTest, NamesCompareAsTheFileSystemDoes) {
 class FakeHost : public registered::Host {
  public:
   bool answer = true;
-  std::vector<std::string> asked, told;
+  std::vector<std::string> asked, told, noted;
   std::vector<CString> system = {"C:\\Windows", "C:\\Program Files", "C:\\ProgramData", "C:\\Users\\u"};
   bool Ask(const CString& q) override {
     asked.push_back(q.str());
@@ -196,6 +302,7 @@ class FakeHost : public registered::Host {
     told.push_back((icon == registered::Icon::Stop ? "stop: " : "info: ") + m.str());
   }
   std::vector<CString> SystemFolders() override { return system; }
+  void Note(const char* tag, const CString& text) override { noted.push_back(std::string(tag) + ": " + text.str()); }
 };
 
 const char kInstall[] = "Apps/表ソフト/Orvenna";
@@ -320,6 +427,40 @@ TEST_F(RegisteredUninstallTest, NoRemovesNothingAndQuietAsksAndTellsNothing) {
   ExpectOtherProductWhole();
 }
 
+// The log's lines: each message, told or not, each target removed, the
+// entry; on a failure, what stopped it.
+TEST_F(RegisteredUninstallTest, TheLogHoldsEveryMessageAndEveryStep) {
+  InstallBoth();
+  EXPECT_EQ(Run(true), registered::Outcome::Done);
+  EXPECT_EQ(host_.noted, (std::vector<std::string>{
+                             "removed: C:\\Apps\\表ソフト\\Orvenna",
+                             "removed: C:\\ProgramData\\Orvenna D",
+                             "removed: C:\\kvtemp977",
+                             "removed: C:\\kvtemp976",
+                             "removed: C:\\Users\\u\\Desktop\\Orvenna.lnk",
+                             "entry: removed HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvenna",
+                             "message: Orvennaのアンインストールが終了しました。",
+                         }));
+
+  InstallBoth();
+  held_ = std::make_unique<CFile>("C:\\ProgramData\\Orvenna D\\file.txt", CFile::modeRead);
+  host_.noted.clear();
+  host_.answer = false;
+  EXPECT_EQ(Run(), registered::Outcome::Declined);
+  EXPECT_EQ(host_.noted, (std::vector<std::string>{"question: Orvennaをアンインストールしますか？", "answer: No"}));
+  host_.noted.clear();
+  host_.answer = true;
+  bool denied = false;
+  cmdline::Options o;
+  o.registered = true;
+  o.entry = "Orvenna";
+  EXPECT_EQ(registered::Uninstall(o, host_, &denied), registered::Outcome::Failed);
+  EXPECT_TRUE(denied);
+  ASSERT_EQ(host_.noted.size(), 4u);
+  EXPECT_EQ(host_.noted[2], "removed: C:\\Apps\\表ソフト\\Orvenna");
+  EXPECT_EQ(host_.noted[3].rfind("error: 「C:\\ProgramData\\Orvenna D」を削除できませんでした: ", 0), 0u) << host_.noted[3];
+}
+
 // The install folder gone already (removed by hand): the rest goes, and the
 // entry with it.
 TEST_F(RegisteredUninstallTest, AnInstallFolderAlreadyGoneLeavesTheRestToRemove) {
@@ -437,11 +578,15 @@ TEST_P(RegisteredBadInput, AClearMessageAndNothingOutsideTheProductRemoved) {
     EXPECT_FALSE(Has(kInstall) || Has("ProgramData/Orvenna D") || EntryThere());
     ExpectOtherProductWhole();
   }
-  // Quiet: the same outcome without a word.
+  // Quiet: the same outcome without a word, the message in the log.
   if (row.outcome == registered::Outcome::Refused) {
     host_.told.clear();
+    host_.noted.clear();
     EXPECT_EQ(Run(true, row.name), row.outcome);
     EXPECT_EQ(host_.told.size(), 0u);
+    ASSERT_EQ(host_.noted.size(), 1u);
+    EXPECT_EQ(host_.noted[0].rfind("error: ", 0), 0u) << host_.noted[0];
+    EXPECT_TRUE(HoldsInOrder("stop: " + host_.noted[0].substr(7), row.message)) << host_.noted[0];
   }
 }
 

@@ -22,8 +22,10 @@ CString Quoted(const CString& text) { return "「" + text + "」"; }
 CString Question() { return CString(kit::kDisplayName) + "をアンインストールしますか？"; }
 CString DoneMessage() { return CString(kit::kDisplayName) + "のアンインストールが終了しました。"; }
 
-Outcome Uninstall(const cmdline::Options& options, Host& host) {
+Outcome Uninstall(const cmdline::Options& options, Host& host, bool* denied) {
+  if (denied) *denied = false;
   auto stop = [&](Outcome outcome, const CString& message) {
+    host.Note("error", message);
     if (!options.quiet) host.Tell(message, Icon::Stop);
     return outcome;
   };
@@ -56,22 +58,32 @@ Outcome Uninstall(const cmdline::Options& options, Host& host) {
                                       "は削除しません: " + reason + "。" + kNothingRemoved);
   }
 
-  if (!options.quiet && !host.Ask(Question())) return Outcome::Declined;
+  if (!options.quiet) {
+    host.Note("question", Question());
+    const bool yes = host.Ask(Question());
+    host.Note("answer", yes ? "Yes" : "No");
+    if (!yes) return Outcome::Declined;
+  }
 
+  host.BeforeRemoval(folder);
   rt::Screen::SetMousePointer(rt::vbHourglass);
   CString current;
   try {
-    RemoveTargets(folder, &current);
+    RemoveTargets(folder, &current, [&host](const CString& target) { host.Note("removed", target); });
   } catch (const rt::RuntimeError& e) {
+    if (denied) *denied = e.Number() == rt::errPermissionDenied;
     rt::Screen::SetMousePointer(rt::vbDefault);
     return stop(Outcome::Failed, Quoted(current) + "を削除できませんでした: " + e.Description() + "\n登録 " +
                                      keyShown + " は残してあります。");
   }
   const long deleted = registry::DeleteKey(key);
   rt::Screen::SetMousePointer(rt::vbDefault);
+  if (deleted == 0) host.Note("entry", "removed " + keyShown);
+  if (denied) *denied = deleted == 5;  // ERROR_ACCESS_DENIED
   if (deleted != 0 && deleted != 2)
     return stop(Outcome::Failed, "ファイルは削除しましたが、登録 " + keyShown + " を削除できませんでした（エラー " +
                                      std::to_string(deleted) + "）。");
+  host.Note("message", DoneMessage());
   if (!options.quiet) host.Tell(DoneMessage(), Icon::Information);
   return Outcome::Done;
 }

@@ -23,6 +23,11 @@ class Host {
   virtual void Tell(const CString& message, Icon icon) = 0;
   // The Windows folder, the Program Files folders, the profiles: absolute.
   virtual std::vector<CString> SystemFolders() = 0;
+  // For the log: each message's text, told or (quiet) not, under its tag
+  // ("question", "message", "error"), and each step ("removed", "entry").
+  virtual void Note(const char* /*tag*/, const CString& /*text*/) {}
+  // Just before the first target goes, the folder checked and agreed to.
+  virtual void BeforeRemoval(const CString& /*folder*/) {}
 };
 
 enum class Outcome {
@@ -32,7 +37,9 @@ enum class Outcome {
   Failed,    // stopped part way: what is left is named, the entry stays
 };
 
-Outcome Uninstall(const cmdline::Options& options, Host& host);
+// `*denied` (when given) tells whether a Failed run was refused access.
+Outcome Uninstall(const cmdline::Options& options, Host& host, bool* denied = nullptr);
+
 
 // The texts, for the tests.
 CString Question();

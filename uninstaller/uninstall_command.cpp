@@ -18,11 +18,14 @@ void Command2_Click() {
   RemoveEntryWithoutFiles();
 }
 
-void RemoveTargets(const CString& installFolder, CString* current) {
+void RemoveTargets(const CString& installFolder, CString* current,
+                   const std::function<void(const CString&)>& removed) {
   rt::FileSystemObject fso;
-  auto removeIfThere = [&fso, current](const CString& folder) {
+  auto removeIfThere = [&](const CString& folder) {
     if (current) *current = folder;
-    if (fso.FolderExists(folder + "\\")) fso.DeleteFolder(folder, true);
+    if (!fso.FolderExists(folder + "\\")) return;
+    fso.DeleteFolder(folder, true);
+    if (removed) removed(folder);
   };
   removeIfThere(installFolder);
 
@@ -38,7 +41,9 @@ void RemoveTargets(const CString& installFolder, CString* current) {
   CString desktop = rt::DesktopFolder();
   CString shortcut = desktop + "\\" + kit::kDisplayName + ".lnk";
   if (current) *current = shortcut;
-  if (fso.FileExists(shortcut)) rt::Kill(shortcut);
+  if (!fso.FileExists(shortcut)) return;
+  rt::Kill(shortcut);
+  if (removed) removed(shortcut);
 }
 
 void RemoveEntryWithoutFiles() {

@@ -206,11 +206,13 @@ void Kill(const char* path) {
   if (int r = RemoveNonFolder(AT_FDCWD, native.c_str(), st, false)) Raise(FileOp::KillFile, r);
 }
 
-void ReportUnhandledError(const RuntimeError& error) {
+void ReportUnhandledError(const RuntimeError& error) { ReportUnhandledError(error, error.Number() & 0xFF); }
+
+void ReportUnhandledError(const RuntimeError& error, unsigned exitCode) {
   CString text = ErrorReportText(error);
   std::fprintf(stderr, "%s\n", text.c_str());
   std::fflush(stderr);
-  std::_Exit(error.Number() & 0xFF);
+  std::_Exit(static_cast<int>(exitCode & 0xFF));
 }
 
 }  // namespace rt

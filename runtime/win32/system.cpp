@@ -419,13 +419,17 @@ void Kill(const char* path) {
 }
 
 void ReportUnhandledError(const RuntimeError& error) {
+  ReportUnhandledError(error, static_cast<unsigned>(error.Number()));
+}
+
+void ReportUnhandledError(const RuntimeError& error, unsigned exitCode) {
   char module[MAX_PATH] = "";
   ::GetModuleFileNameA(nullptr, module, MAX_PATH);
   // The program's name: the file name without folder and extension.
   const CString title = winpath::AppNameFromModulePath(module);
   CString text = ErrorReportText(error);
   ::MessageBoxA(::GetActiveWindow(), text.c_str(), title.c_str(), MB_OK | MB_ICONSTOP);
-  ::ExitProcess(static_cast<UINT>(error.Number()));
+  ::ExitProcess(exitCode);
 }
 
 }  // namespace rt

@@ -390,11 +390,11 @@ wait_status() {
   STATUS=$?
   set -e
 }
-# watch_windows: the driver records every window that pellisor.exe shows
-# from now until a run of it has come and gone; expect_no_window checks
-# that it saw the run and no window.
+# watch_windows [EXE]: the driver records every window that EXE (default
+# pellisor.exe) shows from now until a run of it has come and gone;
+# expect_no_window checks that it saw the run and no window.
 watch_windows() {
-  wine_start watcher "$ORV_GUIDRIVER" watch -t 60000 pellisor.exe
+  wine_start watcher "$ORV_GUIDRIVER" watch -t 60000 "${1:-pellisor.exe}"
   WATCHER_PID=$ORV_BG_PID
   for _ in $(seq 100); do grep -q watching "$OUT/watcher.log" 2>/dev/null && break; sleep 0.05; done
   grep -q watching "$OUT/watcher.log" || fail "the window watcher did not start"

@@ -2,9 +2,12 @@
 
 #include <new>
 
+#include "framework/exit_code.h"
 #include "framework/kit.h"
 #include "runtime/system.h"
+#include "uninstaller/exit_status.h"
 #include "uninstaller/uninstall_command.h"
+#include "uninstaller/win32/rights.h"
 
 namespace {
 
@@ -99,17 +102,20 @@ void Form1::OnCreate() {
 }
 
 void Form1::OnCommand(WPARAM wParam) {
-  if (LOWORD(wParam) == kCommand2Id && HIWORD(wParam) == BN_CLICKED) RunEvent(Command2_Click);
+  if (LOWORD(wParam) == kCommand2Id && HIWORD(wParam) == BN_CLICKED) {
+    RunEvent(Command2_Click);
+    m_bRan = true;
+  }
 }
 
 void Form1::RunEvent(void (*procedure)()) {
   try {
     procedure();
   } catch (const rt::RuntimeError& e) {
-    rt::ReportUnhandledError(e);
+    rt::ReportUnhandledError(e, static_cast<unsigned>(registered::ExitCodeForError(e.Number(), IsAdministrator())));
   } catch (const std::bad_alloc&) {
-    rt::ReportUnhandledError(rt::RuntimeError(rt::errOutOfMemory));
+    rt::ReportUnhandledError(rt::RuntimeError(rt::errOutOfMemory), exitcode::kFailed);
   } catch (...) {
-    rt::ReportUnhandledError(rt::RuntimeError(rt::errInternal));
+    rt::ReportUnhandledError(rt::RuntimeError(rt::errInternal), exitcode::kFailed);
   }
 }

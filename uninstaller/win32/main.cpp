@@ -1,21 +1,29 @@
 // uninstall.exe: without arguments shows Form1 and runs its messages until
-// it is closed; started through the product's entry (/ENTRY="name" [/S])
-// runs the registered uninstall from a copy of itself, with message boxes
-// and no window. A build without registration reads no command line.
+// it is closed; started through the product's entry (/ENTRY="name" [/S]
+// [/LOG=file]) runs the registered uninstall from a copy of itself, with
+// message boxes (quiet: none) and no window, and ends with the copy's exit
+// code. A build without registration reads no command line.
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/error_report.h"
+#include "framework/exit_code.h"
 #include "framework/kit.h"
+#include "framework/log.h"
 #include "framework/uninstall_entry.h"
+#include "framework/win32/command_line.h"
 #include "framework/win32/dll_search.h"
 #include "framework/win32/wide_text.h"
 #include "framework/win32/win32.h"
 #include "runtime/system.h"
 #include "uninstaller/command_line.h"
 #include "uninstaller/install_location.h"
+#include "uninstaller/exit_status.h"
 #include "uninstaller/registered_uninstall.h"
 #include "uninstaller/win32/form1.h"
 #include "uninstaller/win32/own_copy.h"
+#include "uninstaller/win32/rights.h"
 
 #include <shellapi.h>
 #include <shlobj.h>
@@ -24,34 +32,27 @@ namespace {
 
 const char kCaption[] = "アンインストール";
 
-// Exit codes until the programs share a table of them.
-enum : int { kExitDone = 0, kExitUsage = 1, kExitRefused = 2, kExitFailed = 3, kExitDeclined = 4 };
+// What the run logs, when /LOG= was given and could be opened; a line
+// that cannot be written makes no success of the run.
+std::unique_ptr<CLogFile> g_log;
+bool g_logFailed = false;
 
-// The arguments behind the program's name, each in code page 932 exactly: a
-// character without a form of its own there is an error, never a look-alike.
-bool Arguments(std::vector<CString>* args, CString* bad) {
-  int count = 0;
-  LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  if (!argv) return false;
-  bool ok = true;
-  for (int i = 1; i < count; ++i) {
-    std::string text;
-    BOOL usedDefault = FALSE;
-    const int length = ::lstrlenW(argv[i]);
-    int n = length ? ::WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, argv[i], length, nullptr, 0, nullptr,
-                                           &usedDefault)
-                   : 0;
-    text.assign(static_cast<std::size_t>(n), '\0');
-    if (n > 0) ::WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, argv[i], length, &text[0], n, nullptr, &usedDefault);
-    if ((length && n <= 0) || usedDefault) {
-      *bad = text;
-      ok = false;
-      break;
-    }
-    args->push_back(CString(text));
+void Note(const char* tag, const CString& text) {
+  if (!g_log) return;
+  try {
+    g_log->Write(tag, text);
+  } catch (...) {
+    g_logFailed = true;
   }
-  ::LocalFree(argv);
-  return ok;
+}
+
+int Finish(int code) {
+  if (g_logFailed && code == exitcode::kDone) code = exitcode::kFileError;
+  const char* meaning = exitcode::Meaning(code);
+  Note("exit", CString("exit code ") + std::to_string(code) + ": " + (meaning ? meaning : ""));
+  if (g_logFailed && code == exitcode::kDone) code = exitcode::kFileError;
+  g_log.reset();
+  return code;
 }
 
 int Box(const char* text, UINT type) {
@@ -60,13 +61,20 @@ int Box(const char* text, UINT type) {
   return ::MessageBoxW(nullptr, wideText.c_str(), wideCaption.c_str(), type | MB_SETFOREGROUND);
 }
 
-void UsageMessage(const CString& bad) {
-  Box(CString("「") + bad + "」は使えない引数です。何も削除していません。\n\n使い方: uninstall.exe [/ENTRY=\"登録の名前\" [/S]]",
-      MB_OK | MB_ICONSTOP);
+// Told as the mode allows: in a box, and in the log; quiet, in the log only.
+void Message(const CString& text, UINT type, bool quiet) {
+  Note(MessageTag(type), text);
+  if (!quiet) Box(text, MB_OK | type);
 }
 
 class Win32Host : public registered::Host {
  public:
+  explicit Win32Host(const cmdline::Options& options) : m_options(options) {}
+  void Note(const char* tag, const CString& text) override { ::Note(tag, text); }
+  void BeforeRemoval(const CString& folder) override {
+    std::wstring wide;
+    if (m_options.waitFor && ToWide(folder, &wide)) owncopy::MoveStarterAside(wide, m_options.waitFor, m_options.release);
+  }
   bool Ask(const CString& question) override { return Box(question, MB_YESNO | MB_ICONQUESTION) == IDYES; }
   void Tell(const CString& message, registered::Icon icon) override {
     Box(message, MB_OK | (icon == registered::Icon::Stop ? MB_ICONSTOP : MB_ICONINFORMATION));
@@ -93,58 +101,93 @@ class Win32Host : public registered::Host {
     }
     return folders;
   }
+
+ private:
+  const cmdline::Options& m_options;
 };
 
+std::wstring Ascii(const char* text) { return std::wstring(text, text + std::char_traits<char>::length(text)); }
+
 // The copy's arguments, made from what was understood, never passed on as
-// given: the product's own key, which is a plain name, and the quiet switch.
-std::wstring CopyArguments(bool quiet) {
-  std::wstring args, key;
+// given: the product's own key, which is a plain name, the quiet switch
+// and the log's full path (the copy runs in a folder of its own).
+bool CopyArguments(const cmdline::Options& options, std::wstring* args) {
+  std::wstring key;
   ToWide(entry::kKeyName, &key);
-  for (const char* p = entry::kEntrySwitch; *p; ++p) args += static_cast<wchar_t>(*p);
-  args = L"/" + args + L"=\"" + key + L"\"";
-  if (quiet) {
-    args += L" /";
-    for (const char* p = entry::kQuietSwitch; *p; ++p) args += static_cast<wchar_t>(*p);
+  *args = L"/" + Ascii(entry::kEntrySwitch) + L"=\"" + key + L"\"";
+  if (options.quiet) *args += L" /" + Ascii(entry::kQuietSwitch);
+  if (options.hasLog) {
+    std::wstring log;
+    wchar_t full[MAX_PATH + 1];
+    if (!ToWide(options.log, &log)) return false;
+    const DWORD n = ::GetFullPathNameW(log.c_str(), MAX_PATH + 1, full, nullptr);
+    if (n == 0 || n > MAX_PATH) return false;
+    *args += L" \"/LOG=" + std::wstring(full, n) + L"\"";
   }
-  return args;
+  return true;
 }
 
 int RegisteredRun(const cmdline::Options& options) {
   // Another product's entry is refused where it was asked for: no copy.
   if (!options.waitFor && location::SameName(options.entry, entry::kKeyName)) {
-    if (owncopy::StartCopy(CopyArguments(options.quiet))) return kExitDone;
+    std::wstring args;
+    int code = 0;
+    if (CopyArguments(options, &args)) {
+      Note("copy", "the uninstall runs from a copy of the program in the temp folder");
+      // The copy appends to the log itself.
+      g_log.reset();
+      if (owncopy::RunCopy(args, &code)) return code < 0 ? exitcode::kDone : code;
+      if (options.hasLog) {
+        try {
+          g_log = std::make_unique<CLogFile>(options.log);
+        } catch (const CException&) {
+          return exitcode::kFileError;
+        }
+      }
+    }
     // No copy: the run goes on from here, and the program's own file in
     // the install folder is what stops the removal, with its message.
-  } else if (options.waitFor) {
-    owncopy::WaitForStarter(options.waitFor);
+    Note("copy", "no copy could be started: the uninstall runs here");
   }
-  Win32Host host;
-  const registered::Outcome outcome = registered::Uninstall(options, host);
-  if (options.waitFor) owncopy::RemoveAtRestart();
-  switch (outcome) {
-    case registered::Outcome::Done: return kExitDone;
-    case registered::Outcome::Declined: return kExitDeclined;
-    case registered::Outcome::Refused: return kExitRefused;
-    case registered::Outcome::Failed: return kExitFailed;
+  Win32Host host(options);
+  bool denied = false;
+  const registered::Outcome outcome = registered::Uninstall(options, host, &denied);
+  if (options.waitFor) {
+    owncopy::SettleStarter(outcome == registered::Outcome::Done);
+    owncopy::RemoveAtRestart();
   }
-  return kExitFailed;
+  return registered::ExitCode(outcome, denied, IsAdministrator());
 }
 
 // The run the command line asks for: an exit code, or -1 for the window.
 int CommandLineRun() {
-  std::vector<CString> args;
-  CString bad;
-  if (!Arguments(&args, &bad)) {
-    UsageMessage(bad);
-    return kExitUsage;
-  }
+  const Arguments args = CommandLineArguments();
+  if (args.empty()) return -1;
   const cmdline::Result parsed = cmdline::Parse(args);
-  if (!parsed.ok) {
-    UsageMessage(parsed.bad);
-    return kExitUsage;
+  const bool quiet = parsed.ok ? parsed.options.quiet : parsed.quiet;
+  const CString log = parsed.ok ? parsed.options.log : parsed.log;
+  if (!log.IsEmpty()) {
+    // The log is an output like any other; one that cannot be opened stops
+    // the run before anything is done.
+    try {
+      g_log = std::make_unique<CLogFile>(log);
+    } catch (const CException& e) {
+      if (!quiet) Box(report::ReportText(e, report::kInternalFailure), MB_OK | MB_ICONSTOP);
+      return exitcode::kFileError;
+    }
   }
-  if (!parsed.options.registered) return -1;
-  return RegisteredRun(parsed.options);
+  Note("start", CommandLineForDisplay().c_str());
+  if (!parsed.ok) {
+    Note("command line", parsed.problem);
+    Message("「" + parsed.bad + "」は使えない引数です。何も削除していません。\n\n" + cmdline::Synopsis(), MB_ICONSTOP,
+            quiet);
+    return Finish(exitcode::kBadCommandLine);
+  }
+  if (parsed.options.usage) {
+    Message(cmdline::Usage(), MB_ICONINFORMATION, quiet);
+    return Finish(exitcode::kDone);
+  }
+  return Finish(RegisteredRun(parsed.options));
 }
 
 }  // namespace
@@ -158,11 +201,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     if (code >= 0) return code;
   }
   Form1 form;
-  if (!form.Create(instance, showCommand)) return 1;
+  if (!form.Create(instance, showCommand)) return exitcode::kFailed;
   MSG msg;
   while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
     ::TranslateMessage(&msg);
     ::DispatchMessageA(&msg);
   }
-  return static_cast<int>(msg.wParam);
+  // The button's run ends the program itself when it fails.
+  return form.Ran() ? exitcode::kDone : exitcode::kClosedByUser;
 }

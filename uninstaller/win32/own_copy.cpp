@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/exit_code.h"
 #include "framework/uninstall_entry.h"
 #include "framework/win32/win32.h"
 #include "uninstaller/command_line.h"
@@ -53,7 +54,7 @@ std::wstring Folder(const std::wstring& path) {
 
 }  // namespace
 
-bool StartCopy(const std::wstring& arguments) {
+bool RunCopy(const std::wstring& arguments, int* exitCode) {
   const std::wstring self = OwnPath(), temp = TempFolder();
   if (self.empty() || temp.empty()) return false;
   // CreateDirectory fails on a name that is there, whoever made it: the
@@ -68,38 +69,79 @@ bool StartCopy(const std::wstring& arguments) {
   if (folder.empty()) return false;
   std::wstring copy = folder + L"\\";
   for (const char* p = entry::kUninstallerFile; *p; ++p) copy += static_cast<wchar_t>(*p);
+  HANDLE me = nullptr, release = nullptr;
   auto giveUp = [&] {
+    if (me) ::CloseHandle(me);
+    if (release) ::CloseHandle(release);
     ::DeleteFileW(copy.c_str());
     ::RemoveDirectoryW(folder.c_str());
     return false;
   };
   if (!::CopyFileW(self.c_str(), copy.c_str(), TRUE)) return giveUp();
 
-  HANDLE me = nullptr;
-  if (!::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentProcess(), ::GetCurrentProcess(), &me, SYNCHRONIZE,
-                         TRUE, 0))
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  release = ::CreateEventW(&inherited, TRUE, FALSE, nullptr);
+  if (!release || !::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentProcess(), ::GetCurrentProcess(), &me,
+                                     SYNCHRONIZE, TRUE, 0))
     return giveUp();
-  std::wstring command = L"\"" + copy + L"\" " + arguments + L" /";
-  for (const char* p = cmdline::kWaitSwitch; *p; ++p) command += static_cast<wchar_t>(*p);
-  command += L"=" + Decimal(reinterpret_cast<ULONG_PTR>(me));
+  std::wstring command = L"\"" + copy + L"\" " + arguments;
+  auto handleSwitch = [&command](const char* name, HANDLE h) {
+    command += L" /";
+    for (const char* p = name; *p; ++p) command += static_cast<wchar_t>(*p);
+    command += L"=" + Decimal(reinterpret_cast<ULONG_PTR>(h));
+  };
+  handleSwitch(cmdline::kWaitSwitch, me);
+  handleSwitch(cmdline::kReleaseSwitch, release);
   STARTUPINFOW si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   // The copy's current folder is its own: one inside the install folder
   // would keep that folder from going.
-  const BOOL started = ::CreateProcessW(copy.c_str(), &command[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                        folder.c_str(), &si, &pi);
+  if (!::CreateProcessW(copy.c_str(), &command[0], nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &si, &pi))
+    return giveUp();
   ::CloseHandle(me);
-  if (!started) return giveUp();
   ::CloseHandle(pi.hThread);
+  const HANDLE waits[] = {pi.hProcess, release};
+  const DWORD which = ::WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+  DWORD code = exitcode::kFailed;
+  if (which == WAIT_OBJECT_0 && ::GetExitCodeProcess(pi.hProcess, &code)) *exitCode = static_cast<int>(code);
+  else *exitCode = which == WAIT_OBJECT_0 + 1 ? -1 : exitcode::kFailed;
   ::CloseHandle(pi.hProcess);
+  ::CloseHandle(release);
   return true;
 }
 
-void WaitForStarter(unsigned long handle) {
-  HANDLE h = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(handle));
-  ::WaitForSingleObject(h, 60000);
-  ::CloseHandle(h);
+namespace {
+// The first process's file moved aside, and where it came from.
+std::wstring g_movedFrom, g_movedTo;
+}  // namespace
+
+void MoveStarterAside(const std::wstring& folder, unsigned long starter, unsigned long release) {
+  std::wstring from = folder + L"\\";
+  for (const char* p = entry::kUninstallerFile; *p; ++p) from += static_cast<wchar_t>(*p);
+  const DWORD attributes = ::GetFileAttributesW(from.c_str());
+  // None there, or a folder or a link in its place: the removal's to judge.
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+    return;
+  const std::wstring self = OwnPath();
+  const std::wstring to = Folder(self) + L"\\starter-" + std::wstring(from.substr(from.find_last_of(L'\\') + 1));
+  if (!self.empty() && ::MoveFileExW(from.c_str(), to.c_str(), 0)) {
+    g_movedFrom = from;
+    g_movedTo = to;
+    return;
+  }
+  // Left where it is: the first process must end before its file can go.
+  HANDLE event = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(release));
+  if (release) ::SetEvent(event);
+  HANDLE h = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(starter));
+  if (starter) ::WaitForSingleObject(h, 60000);
+}
+
+void SettleStarter(bool done) {
+  if (g_movedTo.empty()) return;
+  if (done) ::MoveFileExW(g_movedTo.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  else ::MoveFileExW(g_movedTo.c_str(), g_movedFrom.c_str(), 0);
 }
 
 void RemoveAtRestart() {

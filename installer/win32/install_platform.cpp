@@ -261,17 +261,6 @@ void StartOnThisMachine(InstallState& state) {
               exePathExact);
 }
 
-bool IsAdministrator() {
-  using CheckFn = BOOL(WINAPI*)(HANDLE, PSID, PBOOL);
-  const CheckFn check = Lookup<CheckFn>(::GetModuleHandleA("advapi32.dll"), "CheckTokenMembership");
-  BOOL member = FALSE;
-  // An elevated token holds the group; a filtered one (UAC) holds it only
-  // for denying, which the check does not count. Where it cannot be told,
-  // nothing is blamed on the rights.
-  if (!check || !check(nullptr, &kAdministrators, &member)) return true;
-  return member != FALSE;
-}
-
 long Win32InstallPlatform::WriteRegistryKey(const char* subkey, const std::vector<registry::Value>& values) {
   return registry::WriteKey(subkey, values);
 }

@@ -2,6 +2,7 @@
 // shortcut writer, the application's wait cursor and the dialog's boxes.
 #pragma once
 
+#include "framework/win32/rights.h"
 #include "installer/install_command.h"
 
 class CWnd;
@@ -30,6 +31,3 @@ class Win32InstallPlatform : public InstallPlatform {
 // error, kept in m_startError).
 void StartOnThisMachine(InstallState& state);
 
-// Whether the installer runs with administrator rights (elevated, where the
-// system has elevation); true where the system has no such rights.
-bool IsAdministrator();

@@ -7,7 +7,7 @@
 #include "runtime/system.h"
 #include "uninstaller/exit_status.h"
 #include "uninstaller/uninstall_command.h"
-#include "uninstaller/win32/rights.h"
+#include "framework/win32/rights.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "uninstaller/registered_uninstall.h"
 #include "uninstaller/win32/form1.h"
 #include "uninstaller/win32/own_copy.h"
-#include "uninstaller/win32/rights.h"
+#include "framework/win32/rights.h"
 
 #include <shellapi.h>
 #include <shlobj.h>

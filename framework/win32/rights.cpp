@@ -1,4 +1,4 @@
-#include "uninstaller/win32/rights.h"
+#include "framework/win32/rights.h"
 
 #include "framework/win32/win32.h"
 

@@ -55,4 +55,13 @@ CString WithoutTrailingSeparator(const char* folder) {
   return CString(folder);
 }
 
+bool HasForbiddenCharacter(const char* path) {
+  for (const char* p = path; *p; p += cp932::CharLength(p)) {
+    if (cp932::CharLength(p) != 1) continue;
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || std::strchr("<>\"|?*", c) || (c == ':' && p - path != 1)) return true;
+  }
+  return !cp932::IsWellFormed(path);
+}
+
 }  // namespace winpath

@@ -22,6 +22,11 @@ void SplitPath(const char* path, std::string* drive, std::string* directory);
 CString AppNameFromModulePath(const char* path);
 CString HelpPathFromModulePath(const char* path);
 
+// Whether `path` holds a character that no Windows path holds: a control
+// character, one of < > " | ? *, a ":" anywhere but after the drive letter
+// (it would name a stream), or a double-byte character cut short.
+bool HasForbiddenCharacter(const char* path);
+
 // `folder` without one final "\" that is a character of its own, never the
 // trail byte of one; null gives an empty text.
 CString WithoutTrailingSeparator(const char* folder);

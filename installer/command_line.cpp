@@ -1,6 +1,5 @@
 #include "installer/command_line.h"
 
-#include <cstring>
 
 #include "framework/cp932.h"
 #include "framework/exit_code.h"
@@ -11,23 +10,12 @@ namespace {
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 int DriveIndex(char c) { return (c >= 'a' ? c - 'a' : c - 'A'); }
 
-// A character that no Windows file name holds (":" past the drive names a
-// stream), scanned by code page 932 characters.
-bool HasForbiddenCharacter(const char* path) {
-  for (const char* p = path; *p; p += cp932::CharLength(p)) {
-    if (cp932::CharLength(p) != 1) continue;
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (c < 0x20 || std::strchr("<>\"|?*", c) || (c == ':' && p - path != 1)) return true;
-  }
-  return !cp932::IsWellFormed(path);
-}
-
 // What is wrong with the value of NAME= (empty when nothing is).
 CString CheckPath(const CString& name, const Argument& arg, const Switch& s) {
   const CString what = "/" + name + "= ";
   if (!arg.exact) return what + "にコード ページ 932 で表せない文字があります: " + arg.text;
   if (s.value.IsEmpty()) return what + "の値がありません: " + arg.text;
-  if (HasForbiddenCharacter(s.value)) return what + "にファイル名に使えない文字があります: " + s.value;
+  if (winpath::HasForbiddenCharacter(s.value)) return what + "にファイル名に使えない文字があります: " + s.value;
   if (s.value.GetLength() > kMaxCommandLinePath) return what + "のパスが長すぎます（259 バイトまで）: " + s.value;
   return CString();
 }

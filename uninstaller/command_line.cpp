@@ -5,6 +5,7 @@
 #include "framework/cp932.h"
 #include "framework/exit_code.h"
 #include "framework/uninstall_entry.h"
+#include "framework/win_path.h"
 
 namespace cmdline {
 
@@ -40,13 +41,7 @@ CString SetUsage(Options* o, const CString&) {
 CString SetLog(Options* o, const CString& value) {
   if (o->hasLog) return "が二度指定されています";
   if (value.IsEmpty()) return "の値がありません";
-  if (!cp932::IsWellFormed(value)) return "にファイル名に使えない文字があります";
-  for (const char* p = value; *p; p += cp932::CharLength(p)) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (cp932::CharLength(p) == 1 && (c < 0x20 || std::string("<>\"|?*").find(static_cast<char>(c)) != std::string::npos ||
-                                      (c == ':' && p - value.c_str() != 1)))
-      return "にファイル名に使えない文字があります";
-  }
+  if (winpath::HasForbiddenCharacter(value)) return "にファイル名に使えない文字があります";
   if (value.GetLength() > kMaxPath) return "のパスが長すぎます（259 バイトまで）";
   const char* last = cp932::FindLast(value, [](char) { return true; });  // the last one-byte character
   if (last && cp932::IsSeparator(*last) && !last[1]) return "にはファイルを指定してください";

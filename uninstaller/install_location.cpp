@@ -44,9 +44,9 @@ bool PlainName(const std::string& name) {
 }
 
 bool ValidText(const char* s) {
+  if (!cp932::IsWellFormed(s)) return false;
   for (const char* p = s; *p; p += cp932::CharLength(p)) {
     const unsigned char c = static_cast<unsigned char>(*p);
-    if (cp932::IsLeadByte(c) && !cp932::IsTrailByte(static_cast<unsigned char>(p[1]))) return false;
     if (c == 0x80 || c == 0xA0 || c >= 0xFD) return false;  // no character of the code page
   }
   return true;

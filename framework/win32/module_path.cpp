@@ -1,6 +1,5 @@
 #include "framework/win32/module_path.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,15 +18,8 @@ std::wstring WideModulePath() {
 }  // namespace
 
 bool IsExactAnsiForm(const wchar_t* wide, const char* ansi) {
-  BOOL usedDefault = FALSE;
-  const int n = ::WideCharToMultiByte(FileCodePage(), WC_NO_BEST_FIT_CHARS, wide, -1, nullptr, 0, nullptr, &usedDefault);
-  if (n <= 0 || usedDefault) return false;
-  std::string bytes(static_cast<std::size_t>(n), '\0');
-  if (::WideCharToMultiByte(FileCodePage(), WC_NO_BEST_FIT_CHARS, wide, -1, &bytes[0], n, nullptr, &usedDefault) !=
-          n ||
-      usedDefault)
-    return false;
-  return std::strcmp(bytes.c_str(), ansi) == 0;
+  std::string bytes;
+  return FromWide(wide, ::lstrlenW(wide), &bytes) && bytes == ansi;
 }
 
 bool GetOwnModulePath(char* path, unsigned size) {

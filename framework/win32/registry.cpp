@@ -87,13 +87,9 @@ long ReadKeyAnsi(const char* subkey, std::vector<Value>* values) {
   }
 }
 
-// A name or text that has no exact UTF-16 form (a broken double-byte
-// character) would be stored as something else: refused.
-bool Wide(const char* text, std::wstring* out) { return ToWide(text, out); }
-
 long OpenKey(const char* subkey, REGSAM access, ScopedKey* key) {
   std::wstring name;
-  if (!Wide(subkey, &name)) return ERROR_INVALID_NAME;
+  if (!ToWide(subkey, &name)) return ERROR_INVALID_NAME;
   HKEY h = nullptr;
   const LONG rc = ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, name.c_str(), 0, access, &h);
   if (rc == ERROR_SUCCESS) key->reset(h);
@@ -118,12 +114,12 @@ long ValueNames(HKEY key, std::vector<std::wstring>* names) {
 long WriteKey(const char* subkey, const std::vector<Value>& values) {
   if (AnsiRegistry()) return WriteKeyAnsi(subkey, values);
   std::wstring name;
-  if (!Wide(subkey, &name)) return ERROR_INVALID_NAME;
+  if (!ToWide(subkey, &name)) return ERROR_INVALID_NAME;
   // Every text converted before the key is touched: a refused one leaves
   // what the key held as it was.
   std::vector<std::wstring> names(values.size()), texts(values.size());
   for (std::size_t i = 0; i < values.size(); ++i)
-    if (!Wide(values[i].name, &names[i]) || !Wide(values[i].text, &texts[i])) return ERROR_INVALID_DATA;
+    if (!ToWide(values[i].name, &names[i]) || !ToWide(values[i].text, &texts[i])) return ERROR_INVALID_DATA;
   HKEY h = nullptr;
   LONG rc = ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                               KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &h, nullptr);
@@ -192,7 +188,7 @@ long ReadKey(const char* subkey, std::vector<Value>* values) {
 long DeleteKey(const char* subkey) {
   if (AnsiRegistry()) return ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, subkey);
   std::wstring name;
-  if (!Wide(subkey, &name)) return ERROR_INVALID_NAME;
+  if (!ToWide(subkey, &name)) return ERROR_INVALID_NAME;
   return ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, name.c_str());
 }
 
